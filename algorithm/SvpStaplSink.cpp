@@ -1,5 +1,6 @@
 #include "algorithm/SvpStaplSink.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -133,14 +134,28 @@ namespace {
 std::uint16_t CrcWithoutReturns(std::uint16_t reg, const char* text, size_t length)
 {
     const char* const end = text + length;
-    while (text < end) {
-        const char* stop = static_cast<const char*>(std::memchr(text, '\r', static_cast<size_t>(end - text)));
+    const char* stop = static_cast<const char*>(std::memchr(text, '\r', length));
+    if (!stop)
+        return bkit::CrcCcittBytes(reg, reinterpret_cast<const std::uint8_t*>(text), length);
+    // Lines of a text with its returns are short: the runs between them are
+    // gathered, so that the register takes them a large piece at a time.
+    constexpr size_t kPiece = size_t{1} << 16;
+    std::string runs;
+    runs.reserve(std::min(length, kPiece + 256));
+    for (;;) {
+        runs.append(text, static_cast<size_t>(stop - text));
+        if (runs.size() >= kPiece) {
+            reg = bkit::CrcCcittBytes(reg, reinterpret_cast<const std::uint8_t*>(runs.data()), runs.size());
+            runs.clear();
+        }
+        if (stop == end)
+            break;
+        text = stop + 1;
+        stop = static_cast<const char*>(std::memchr(text, '\r', static_cast<size_t>(end - text)));
         if (!stop)
             stop = end;
-        reg = bkit::CrcCcittBytes(reg, reinterpret_cast<const std::uint8_t*>(text), static_cast<size_t>(stop - text));
-        text = stop < end ? stop + 1 : end;
     }
-    return reg;
+    return bkit::CrcCcittBytes(reg, reinterpret_cast<const std::uint8_t*>(runs.data()), runs.size());
 }
 
 } // namespace

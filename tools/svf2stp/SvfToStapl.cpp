@@ -1,11 +1,13 @@
 #include "tools/svf2stp/SvfToStapl.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <climits>
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <string_view>
 
 #include "algorithm/SvpPort.h"
 #include "base/BByteBuffer.h"
@@ -74,6 +76,20 @@ Steps StatesOf(TapState from, platform::jtag::TmsPath tms)
     return steps;
 }
 
+// The states of the shortest walk between two states, worked out once for
+// each pair: every scan asks for two of them.
+const Steps& Walk(TapState from, TapState to)
+{
+    static const std::array<std::array<Steps, 16>, 16> kWalks = [] {
+        std::array<std::array<Steps, 16>, 16> walks{};
+        for (int f = 0; f < 16; ++f)
+            for (int t = 0; t < 16; ++t)
+                walks[f][t] = StatesOf(static_cast<TapState>(f), ShortestPath(static_cast<TapState>(f), static_cast<TapState>(t)));
+        return walks;
+    }();
+    return kWalks[static_cast<std::size_t>(from)][static_cast<std::size_t>(to)];
+}
+
 // The states in which a clock does something to a device: the others
 // (selects, exits, pauses) only lead on.
 bool Acts(TapState s)
@@ -118,6 +134,10 @@ constexpr std::array<uint8_t, 256> kReversed = [] {
                 table[static_cast<std::size_t>(b)] |= static_cast<uint8_t>(0x80 >> k);
     return table;
 }();
+
+// The longest scan the writer spells in one statement; a longer one it may
+// write in pieces.
+constexpr int kPlainScan = 64000;
 
 // A scan value of the player in the STAPL writer's row order: the most
 // significant byte first, bit 0 (the first shifted) in the last byte's bit
@@ -168,6 +188,55 @@ bool AnySet(const uint8_t* bits, int n)
         if (ScanBit(bits, i))
             return true;
     return false;
+}
+
+// The two hex digits of each byte with its bits in the other order.
+constexpr std::array<std::array<char, 2>, 256> kReversedDigits = [] {
+    constexpr char digits[] = "0123456789ABCDEF";
+    std::array<std::array<char, 2>, 256> table{};
+    for (std::size_t b = 0; b < 256; ++b)
+        table[b] = {digits[kReversed[b] >> 4], digits[kReversed[b] & 0x0F]};
+    return table;
+}();
+
+// A scan row as the writer spells it, from `at` on: hex digits, the most
+// significant first, a top byte of one to four bits as one digit, and a
+// line break after every forty bytes that are not the last. The end of the
+// digits.
+char* SpellRow(const ScanBits& bits, int n, char* at)
+{
+    const std::size_t count = static_cast<std::size_t>(n + 7) / 8;
+    if (count == 0)
+        return at;
+    const int top = n % 8;
+    // The row's byte k is the player's byte count-1-k, its bits reversed;
+    // the top byte holds only the scan's own bits.
+    const uint8_t* from = bits.data() + count - 1;
+    {
+        const uint8_t b = top ? static_cast<uint8_t>(*from & (0xFF << (8 - top))) : *from;
+        const std::array<char, 2>& d = kReversedDigits[b];
+        if (top >= 1 && top <= 4) {
+            *at++ = d[1];
+        } else {
+            *at++ = d[0];
+            *at++ = d[1];
+        }
+    }
+    if (count <= 40) {
+        for (std::size_t k = 1; k < count; ++k, at += 2)
+            std::memcpy(at, kReversedDigits[*--from].data(), 2);
+        return at;
+    }
+    for (std::size_t k = 1; k < count;) {
+        if (k % 40 == 0)
+            at = std::copy_n("\r\n\t\t\t ", 6, at);
+        const std::size_t stop = std::min(count, k - k % 40 + 40);
+        for (; k < stop; ++k) {
+            std::memcpy(at, kReversedDigits[*--from].data(), 2);
+            at += 2;
+        }
+    }
+    return at;
 }
 
 // One scan as the chain sees it: header, body and trailer bits together.
@@ -247,18 +316,30 @@ public:
     void Comment(const char* text) override
     {
         if (m_comments && Settle())
-            Put(m_writer.WriteSTAPLComment(text, true));
+            Put(Writer().WriteSTAPLComment(text, true));
     }
     void SetFrequency(float kHz) override
     {
         PlayerPort::SetFrequency(kHz);
         if (kHz != m_writtenKHz && Settle()) {
             m_writtenKHz = kHz;
-            Put(m_writer.SetFrequency(kHz * 1000.0f));
+            Put(Writer().SetFrequency(kHz * 1000.0f));
         }
     }
     // The end of the play: the moves still open are written.
-    void Flush() override { Settle(); }
+    void Flush() override
+    {
+        Settle();
+        Drain();
+    }
+    // The text gathered so far goes to the writer.
+    void Drain()
+    {
+        if (m_batch.empty())
+            return;
+        Put(m_writer.WriteSTAPLData(m_batch.c_str()));
+        m_batch.clear();
+    }
 
 private:
     bool Failed() const { return !m_error.empty(); }
@@ -274,9 +355,50 @@ private:
         if (result != kSvpOk && m_writeResult == kSvpOk)
             m_writeResult = result;
     }
-    void Text(const std::string& text) { Put(m_writer.WriteSTAPLData(text.c_str())); }
+    // The writer, once the text gathered before has reached it.
+    SvpPort& Writer()
+    {
+        Drain();
+        return m_writer;
+    }
+    // Plain statements are gathered and given to the writer a large piece
+    // at a time, their line ends already as the file has them: the writer's
+    // own work on each statement costs more than the statement.
+    void Text(std::string_view text)
+    {
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t end = text.find('\n', at);
+            if (end == std::string_view::npos) {
+                m_batch.append(text.substr(at));
+                break;
+            }
+            m_batch.append(text.substr(at, end - at)).append("\r\n");
+            at = end + 1;
+        }
+        Gathered();
+    }
+    void Gathered()
+    {
+        if (m_batch.size() >= kBatch)
+            Drain();
+    }
+    static constexpr std::size_t kBatch = std::size_t{1} << 16;
 
-    void Step(bool tms, long long count);
+    // One clock that moves the TAP on, the usual step, here; the rest (the
+    // reset, waits, a wait's clocks to write first) in StepOn.
+    void Step(bool tms, long long count)
+    {
+        if (count == 1 && m_tap && m_error.empty() && !(m_stay > 0 && m_path.empty())) {
+            const TapState next = NextTapState(*m_tap, tms);
+            if (next != *m_tap) {
+                m_path.push_back(next);
+                m_tap = next;
+                return;
+            }
+        }
+        StepOn(tms, count);
+    }
+    void StepOn(bool tms, long long count);
     // Writes the open moves and the scan in hand: the TAP must stand in a
     // stable state. False when it does not (the conversion fails).
     bool WriteOpen();
@@ -314,6 +436,7 @@ private:
     BByteBuffer m_rows[3];
     std::vector<uint8_t> m_rowBytes;
     std::string m_text;
+    std::string m_batch;
     // The states passed since m_program, and the clocks kept in it after them.
     Path m_path;
     long long m_stay = 0;
@@ -322,7 +445,7 @@ private:
     float m_writtenKHz = -1;
 };
 
-void StaplPort::Step(bool tms, long long count)
+void StaplPort::StepOn(bool tms, long long count)
 {
     if (Failed() || count <= 0)
         return;
@@ -382,11 +505,11 @@ void StaplPort::Shift(const svfplayer::ShiftRequest& r)
         // which its own entry does what the player's moves did.
         const bool fromProgram = !m_scan && m_programKnown;
         std::optional<std::size_t> from; // moves path[0, from) come first
-        if (fromProgram && SameEffect(m_path, 0, m_path.size(), StatesOf(m_program, ShortestPath(m_program, shift))))
+        if (fromProgram && SameEffect(m_path, 0, m_path.size(), Walk(m_program, shift)))
             from = 0;
         for (std::size_t i = 0; !from && i + 1 < m_path.size(); ++i)
             if (Stable(m_path[i]) &&
-                SameEffect(m_path, i + 1, m_path.size(), StatesOf(m_path[i], ShortestPath(m_path[i], shift))))
+                SameEffect(m_path, i + 1, m_path.size(), Walk(m_path[i], shift)))
                 from = i + 1;
         if (!from) {
             Fail("a scan entered through states that STAPL cannot name");
@@ -447,10 +570,10 @@ void StaplPort::WriteMoves(std::size_t to)
         // the moves are the same as the player's.
         const TapState exit = m_program;
         std::size_t stop = to;
-        if (!SameEffect(m_path, 0, to, StatesOf(exit, ShortestPath(exit, target)))) {
+        if (!SameEffect(m_path, 0, to, Walk(exit, target))) {
             stop = 0;
             while (stop < to && !(Stable(m_path[stop]) &&
-                                  SameEffect(m_path, 0, stop + 1, StatesOf(exit, ShortestPath(exit, m_path[stop])))))
+                                  SameEffect(m_path, 0, stop + 1, Walk(exit, m_path[stop]))))
                 ++stop;
             if (stop == to) {
                 Fail("a scan that leaves its shift state through states STAPL cannot name");
@@ -463,7 +586,7 @@ void StaplPort::WriteMoves(std::size_t to)
     }
     if (from < to) {
         const TapState start = m_program;
-        if (m_programKnown && SameEffect(m_path, from, to, StatesOf(start, ShortestPath(start, target)))) {
+        if (m_programKnown && SameEffect(m_path, from, to, Walk(start, target))) {
             if (target != start)
                 Text(std::string("STATE\t") + StaplName(target) + ";\n");
         } else {
@@ -488,8 +611,43 @@ void StaplPort::WriteScan(TapState stop)
     TapState& current = m_stop[scan.ir ? 1 : 0];
     if (stop != current) {
         current = stop;
-        Put(scan.ir ? m_writer.SetENDIR(StableState(stop)) : m_writer.SetENDDR(StableState(stop)));
+        Put(scan.ir ? Writer().SetENDIR(StableState(stop)) : Writer().SetENDDR(StableState(stop)));
     }
+    if (scan.bits <= kPlainScan) {
+        // The writer's plain form of the scan, spelt here into room made
+        // for the longest it can be.
+        const std::size_t rowBytes = static_cast<std::size_t>(scan.bits + 7) / 8;
+        const std::size_t rowRoom = rowBytes * 2 + (rowBytes / 40 + 1) * 6;
+        const std::size_t start = m_batch.size();
+        m_batch.resize(start + 160 + 3 * rowRoom);
+        char* at = m_batch.data() + start;
+        const auto put = [&at](std::string_view text) {
+            std::memcpy(at, text.data(), text.size());
+            at += text.size();
+        };
+        if (scan.compares) {
+            put("SVF_LINE = ");
+            at = std::to_chars(at, at + 12, scan.line).ptr;
+            put(";\r\n");
+        }
+        put(scan.ir ? "IRSCAN " : "DRSCAN ");
+        at = std::to_chars(at, at + 12, scan.bits).ptr;
+        put(", $");
+        at = SpellRow(scan.tdi, scan.bits, at);
+        if (!scan.compares) {
+            put(";\r\n");
+        } else {
+            put(", COMPARE $");
+            at = SpellRow(scan.expected, scan.bits, at);
+            put(", $");
+            at = SpellRow(scan.mask, scan.bits, at);
+            put(", RESULT_0;\r\nIF (!RESULT_0) THEN GOTO FAIL_VERIFY_0;\r\n");
+        }
+        m_batch.resize(static_cast<std::size_t>(at - m_batch.data()));
+        Gathered();
+        return;
+    }
+    Drain();
     BByteBuffer* tdi = &m_rows[0];
     Row(scan.tdi, scan.bits, *tdi, m_rowBytes);
     if (!scan.compares) {
@@ -543,12 +701,26 @@ std::string NoStaplForm(const svfplayer::Statement& s)
     static constexpr std::string_view kWords[] = {"SIR",   "SDR",   "HIR",     "HDR",   "TIR",       "TDR",
                                                   "ENDIR", "ENDDR", "RUNTEST", "STATE", "FREQUENCY", "TRST"};
     const std::string_view k = s.Keyword();
+    // The scans first: nearly every statement is one.
+    if (bkit::svfwords::Same(k, "SIR"))
+        return {};
     if (!bkit::svfwords::OneOf(k, kWords))
         return bkit::IsSvfStatementWord(k) ? std::string(k) : std::string();
-    if (bkit::svfwords::Same(k, "SDR"))
-        for (const char* field : {"DMASK", "CMASK"})
-            if (s.Has(field))
-                return "SDR with " + std::string(field);
+    if (bkit::svfwords::Same(k, "SDR")) {
+        // One pass over the words; DMASK is told before CMASK.
+        bool dmask = false, cmask = false;
+        for (std::size_t i = 1; i < s.Size(); ++i) {
+            const std::string_view w = s.Word(i);
+            if (w.size() != 5 || s.IsValue(i) || s.IsQuoted(i))
+                continue;
+            dmask = dmask || bkit::svfwords::Same(w, "DMASK");
+            cmask = cmask || bkit::svfwords::Same(w, "CMASK");
+        }
+        if (dmask)
+            return "SDR with DMASK";
+        if (cmask)
+            return "SDR with CMASK";
+    }
     return {};
 }
 
@@ -669,6 +841,7 @@ int Convert(const Request& request, std::string& message)
         target.Discard();
         return rc;
     }
+    port.Drain();
     if (written == kSvpOk)
         written = port.WriteResult();
     if (written == kSvpOk)
