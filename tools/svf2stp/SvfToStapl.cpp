@@ -440,6 +440,22 @@ private:
     // The states passed since m_program, and the clocks kept in it after them.
     Path m_path;
     long long m_stay = 0;
+    // The last scan's way in and way out, and what was found for them.
+    struct Entry {
+        bool known = false;
+        TapState shift = TapState::ShiftDR;
+        bool fromProgram = false;
+        TapState program = TapState::TestLogicReset;
+        Path path;
+        std::optional<std::size_t> from;
+    } m_lastEntry;
+    struct Exit {
+        bool known = false;
+        TapState exit = TapState::TestLogicReset;
+        std::size_t to = 0;
+        Path path;
+        std::size_t stop = 0;
+    } m_lastExit;
     // DRSTOP and IRSTOP as the program has them.
     TapState m_stop[2] = {TapState::RunTestIdle, TapState::RunTestIdle};
     float m_writtenKHz = -1;
@@ -505,12 +521,19 @@ void StaplPort::Shift(const svfplayer::ShiftRequest& r)
         // which its own entry does what the player's moves did.
         const bool fromProgram = !m_scan && m_programKnown;
         std::optional<std::size_t> from; // moves path[0, from) come first
-        if (fromProgram && SameEffect(m_path, 0, m_path.size(), Walk(m_program, shift)))
-            from = 0;
-        for (std::size_t i = 0; !from && i + 1 < m_path.size(); ++i)
-            if (Stable(m_path[i]) &&
-                SameEffect(m_path, i + 1, m_path.size(), Walk(m_path[i], shift)))
-                from = i + 1;
+        // Scans mostly enter as the one before: the answer is kept for it.
+        Entry& last = m_lastEntry;
+        if (last.known && last.shift == shift && last.fromProgram == fromProgram &&
+            (!fromProgram || last.program == m_program) && last.path == m_path) {
+            from = last.from;
+        } else {
+            if (fromProgram && SameEffect(m_path, 0, m_path.size(), Walk(m_program, shift)))
+                from = 0;
+            for (std::size_t i = 0; !from && i + 1 < m_path.size(); ++i)
+                if (Stable(m_path[i]) && SameEffect(m_path, i + 1, m_path.size(), Walk(m_path[i], shift)))
+                    from = i + 1;
+            last = {true, shift, fromProgram, m_program, m_path, from};
+        }
         if (!from) {
             Fail("a scan entered through states that STAPL cannot name");
             return;
@@ -570,16 +593,25 @@ void StaplPort::WriteMoves(std::size_t to)
         // the moves are the same as the player's.
         const TapState exit = m_program;
         std::size_t stop = to;
-        if (!SameEffect(m_path, 0, to, Walk(exit, target))) {
-            stop = 0;
-            while (stop < to && !(Stable(m_path[stop]) &&
-                                  SameEffect(m_path, 0, stop + 1, Walk(exit, m_path[stop]))))
+        // Scans mostly leave as the one before: the answer is kept for it.
+        Exit& last = m_lastExit;
+        if (last.known && last.exit == exit && last.to == to &&
+            std::equal(m_path.begin(), m_path.begin() + static_cast<std::ptrdiff_t>(to), last.path.begin(),
+                       last.path.end())) {
+            stop = last.stop;
+        } else {
+            if (!SameEffect(m_path, 0, to, Walk(exit, target))) {
+                stop = 0;
+                while (stop < to &&
+                       !(Stable(m_path[stop]) && SameEffect(m_path, 0, stop + 1, Walk(exit, m_path[stop]))))
+                    ++stop;
+                if (stop == to) {
+                    Fail("a scan that leaves its shift state through states STAPL cannot name");
+                    return;
+                }
                 ++stop;
-            if (stop == to) {
-                Fail("a scan that leaves its shift state through states STAPL cannot name");
-                return;
             }
-            ++stop;
+            last = {true, exit, to, Path(m_path.begin(), m_path.begin() + static_cast<std::ptrdiff_t>(to)), stop};
         }
         WriteScan(m_path[stop - 1]);
         from = stop;
@@ -704,7 +736,7 @@ std::string NoStaplForm(const svfplayer::Statement& s)
     // The scans first: nearly every statement is one.
     if (bkit::svfwords::Same(k, "SIR"))
         return {};
-    if (!bkit::svfwords::OneOf(k, kWords))
+    if (!bkit::svfwords::Same(k, "SDR") && !bkit::svfwords::OneOf(k, kWords))
         return bkit::IsSvfStatementWord(k) ? std::string(k) : std::string();
     if (bkit::svfwords::Same(k, "SDR")) {
         // One pass over the words; DMASK is told before CMASK.
