@@ -263,6 +263,10 @@ struct Scan {
 
     void Append(const svfplayer::ShiftRequest& r)
     {
+        if (bits == 0) {
+            First(r);
+            return;
+        }
         const int at = bits;
         bits += r.bits;
         for (ScanBits* v : {&tdi, &expected, &mask})
@@ -273,6 +277,36 @@ struct Scan {
         CopyBits(expected.data(), at, r.expected, r.bits);
         CopyBits(mask.data(), at, r.mask, r.bits);
         compares = compares || AnySet(r.mask, r.bits);
+    }
+
+    // The first shift of the scan, the usual one: its bytes copied whole
+    // (ones where it gives none), the bits after its last left clear.
+    void First(const svfplayer::ShiftRequest& r)
+    {
+        bits = r.bits;
+        // The storage holds more bytes than the bits fill: those stay clear.
+        const std::size_t n = svfplayer::ScanBytes(bits);
+        const std::size_t used = static_cast<std::size_t>(bits + 7) / 8;
+        const auto copy = [&](ScanBits& v, const uint8_t* from) {
+            v.assign(n, 0);
+            if (used == 0)
+                return;
+            if (from)
+                std::memcpy(v.data(), from, used);
+            else
+                std::memset(v.data(), 0xFF, used);
+            if (bits % 8)
+                v[used - 1] &= static_cast<uint8_t>(0xFF << (8 - bits % 8));
+        };
+        copy(tdi, r.tdi);
+        if (!r.expected) {
+            expected.assign(n, 0);
+            mask.assign(n, 0);
+            return;
+        }
+        copy(expected, r.expected);
+        copy(mask, r.mask);
+        compares = AnySet(r.mask, r.bits);
     }
 };
 
@@ -300,7 +334,22 @@ public:
     void TckPulse() override { Step(m_tms, 1); }
     void WalkTms(const uint8_t* tms, int count) override
     {
-        for (int i = 0; i < count; ++i) {
+        int i = 0;
+        // The clocks that move the TAP on, one after another: only followed.
+        if (m_tap && m_error.empty() && !(m_stay > 0 && m_path.empty())) {
+            TapState tap = *m_tap;
+            for (; i < count; ++i) {
+                const bool high = tms[i] != 0;
+                const TapState next = NextTapState(tap, high);
+                if (next == tap)
+                    break;
+                m_tms = high;
+                m_path.push_back(next);
+                tap = next;
+            }
+            m_tap = tap;
+        }
+        for (; i < count; ++i) {
             m_tms = tms[i] != 0;
             Step(m_tms, 1);
         }
