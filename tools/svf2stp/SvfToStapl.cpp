@@ -489,7 +489,8 @@ private:
     // The states passed since m_program, and the clocks kept in it after them.
     Path m_path;
     long long m_stay = 0;
-    // The last scan's way in and way out, and what was found for them.
+    // The way in and way out of the last scan of each register, and what
+    // was found for them (kept in storage of their own: no allocation).
     struct Entry {
         bool known = false;
         TapState shift = TapState::ShiftDR;
@@ -497,14 +498,14 @@ private:
         TapState program = TapState::TestLogicReset;
         Path path;
         std::optional<std::size_t> from;
-    } m_lastEntry;
+    } m_lastEntry[2];
     struct Exit {
         bool known = false;
         TapState exit = TapState::TestLogicReset;
         std::size_t to = 0;
         Path path;
         std::size_t stop = 0;
-    } m_lastExit;
+    } m_lastExit[2];
     // DRSTOP and IRSTOP as the program has them.
     TapState m_stop[2] = {TapState::RunTestIdle, TapState::RunTestIdle};
     float m_writtenKHz = -1;
@@ -571,7 +572,7 @@ void StaplPort::Shift(const svfplayer::ShiftRequest& r)
         const bool fromProgram = !m_scan && m_programKnown;
         std::optional<std::size_t> from; // moves path[0, from) come first
         // Scans mostly enter as the one before: the answer is kept for it.
-        Entry& last = m_lastEntry;
+        Entry& last = m_lastEntry[ir ? 1 : 0];
         if (last.known && last.shift == shift && last.fromProgram == fromProgram &&
             (!fromProgram || last.program == m_program) && last.path == m_path) {
             from = last.from;
@@ -581,7 +582,12 @@ void StaplPort::Shift(const svfplayer::ShiftRequest& r)
             for (std::size_t i = 0; !from && i + 1 < m_path.size(); ++i)
                 if (Stable(m_path[i]) && SameEffect(m_path, i + 1, m_path.size(), Walk(m_path[i], shift)))
                     from = i + 1;
-            last = {true, shift, fromProgram, m_program, m_path, from};
+            last.known = true;
+            last.shift = shift;
+            last.fromProgram = fromProgram;
+            last.program = m_program;
+            last.path.assign(m_path.begin(), m_path.end());
+            last.from = from;
         }
         if (!from) {
             Fail("a scan entered through states that STAPL cannot name");
@@ -643,7 +649,7 @@ void StaplPort::WriteMoves(std::size_t to)
         const TapState exit = m_program;
         std::size_t stop = to;
         // Scans mostly leave as the one before: the answer is kept for it.
-        Exit& last = m_lastExit;
+        Exit& last = m_lastExit[m_scan->ir ? 1 : 0];
         if (last.known && last.exit == exit && last.to == to &&
             std::equal(m_path.begin(), m_path.begin() + static_cast<std::ptrdiff_t>(to), last.path.begin(),
                        last.path.end())) {
@@ -660,7 +666,11 @@ void StaplPort::WriteMoves(std::size_t to)
                 }
                 ++stop;
             }
-            last = {true, exit, to, Path(m_path.begin(), m_path.begin() + static_cast<std::ptrdiff_t>(to)), stop};
+            last.known = true;
+            last.exit = exit;
+            last.to = to;
+            last.path.assign(m_path.begin(), m_path.begin() + static_cast<std::ptrdiff_t>(to));
+            last.stop = stop;
         }
         WriteScan(m_path[stop - 1]);
         from = stop;
