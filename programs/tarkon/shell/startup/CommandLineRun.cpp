@@ -67,6 +67,7 @@ int CheckZevChains(ShellContext& c, XcfProject& project)
             continue;
         if (project.GetChainCount() == 1) {
             DisplayMessage(c, "\nThis is a ZEV Chain. Cannot comtinue.\n");
+            NoteRunEnding(c, "This is a ZEV Chain. Cannot comtinue.");
             return kExitChainMismatch;
         }
         DisplayMessage(c, "This is a Mixed Chain. ZEV chain will be ignored.\n");
@@ -396,7 +397,9 @@ int RunTkeOutput(ShellContext& c, CommandLineSettings& s)
     // A legacy chain's program mode is the one it was read with above.
     const bool sequential = EqualNoCase(Text(project.GetOptions()->GetProgramMode()), "SEQUENTIAL");
     if (sequential && s.g_nCmdTkeVersion == 1) {
-        DisplayMessage(c, "TKE8 must be generated in turbo mode.\nPlease update the input file to turbo mode.\n");
+        const std::string text = "TKE8 must be generated in turbo mode.\nPlease update the input file to turbo mode.\n";
+        DisplayMessage(c, text);
+        NoteRunEnding(c, text, EndingLines::kAll);
         return kExitTkeBuild;
     }
     // Known before the chain's SVF file is built, which may take long.
@@ -407,7 +410,7 @@ int RunTkeOutput(ShellContext& c, CommandLineSettings& s)
     const bkit::PrivateTempDir temp("tarkon");
     const platform::RemovedOnStop tempOnStop(temp.Path());
     if (temp.Path().empty()) {
-        DisplayMessage(c, "File " + output + ": Cannot Open the file to write.\r\n\r\n");
+        ReportUnwritable(c, output, std::string());
         return kExitSvfBuild;
     }
     const std::string svf = temp.Path() + "/" + std::filesystem::path(base).filename().string() + ".svf";
@@ -431,6 +434,7 @@ int RunTkeOutput(ShellContext& c, CommandLineSettings& s)
     const std::string program = tke::ConverterPath(c, conv);
     if (access(program.c_str(), X_OK) != 0) {
         DisplayMessage(c, "\r\nError running \r\n" + program + ".");
+        NoteRunEnding(c, "Error running " + program + ".");
         return kExitTkeBuild;
     }
     std::vector<std::string> args;
@@ -634,7 +638,9 @@ int RunCommandLineJob(ShellContext& c, CommandLineSettings& s)
     if (IsProgrammingJob(c, s)) {
         code = RunProgrammingJob(c, s);
     } else if (c.g_bCmdLegacyChainInput && (s.g_bCmdCpuOutput || s.g_bCmdStaplOutput)) {
-        DisplayMessage(c, "\r\nCPU and STAPL files are generated from chain files (.xcf) only. Cannot continue.\r\n");
+        const std::string text = "CPU and STAPL files are generated from chain files (.xcf) only. Cannot continue.";
+        DisplayMessage(c, "\r\n" + text + "\r\n");
+        NoteRunEnding(c, text);
         code = kExitWrongOutputType;
     } else if (s.g_nCmdSvfKind != 0) {
         code = RunSvfOutput(c, s);
