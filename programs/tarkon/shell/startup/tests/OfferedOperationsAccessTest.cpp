@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "programs/tarkon/shell/data/KeyForm.h"
 #include "programs/tarkon/shell/startup/tests/OfferedOperationsSupport.h"
 
 namespace {
@@ -60,6 +61,10 @@ const std::string kProtectKeySaved = "\t\t\t\t<SECUREMode>\n\t\t\t\t\t<ProtectKe
 const std::string kBothKeysSaved = "\t\t\t\t<SECUREMode>\n\t\t\t\t\t<SecurityKey>" + std::string(kEncryptionKey) +
                                    "</SecurityKey>\n\t\t\t\t\t<ProtectKey>" + kProtectKey +
                                    "</ProtectKey>\n\t\t\t\t</SECUREMode>\n";
+
+// The same keys typed on the command line.
+const std::vector<std::string> kCommandLineKeys = {"-encryption", "-key",     "-hex",
+                                                   kEncryptionKey, "-protect", "-hex", kProtectKey};
 
 const Socket& SocketOf(const std::string& family)
 {
@@ -371,6 +376,16 @@ const std::vector<Case>& Cases()
          {{"PKEY", kProtectKey}}},
         {"Dn256ProtectKeySvf", "BrenvokDunor2", "Security Program Flash Protect Key", W::kSvf, "", {}, kProtectKeySaved,
          {{"PKEY", kProtectKey}}},
+        // Keys given on the command line, none saved: the run and its SVF file
+        // leave the part the same register, the form the key dialog stores.
+        {"Dn256EncryptionKeyFromTheCommandLine", "BrenvokDunor2", "Security Program Encryption Key", W::kRun, "",
+         kCommandLineKeys, "", {{"KEY", tarkon::StoredKeyForm(kEncryptionKey, 16, true)}}},
+        {"Dn256EncryptionKeyFromTheCommandLineSvf", "BrenvokDunor2", "Security Program Encryption Key", W::kSvf, "",
+         kCommandLineKeys, "", {{"KEY", tarkon::StoredKeyForm(kEncryptionKey, 16, true)}}},
+        {"Dn256ProtectKeyFromTheCommandLine", "BrenvokDunor2", "Security Program Flash Protect Key", W::kRun, "",
+         kCommandLineKeys, "", {{"PKEY", tarkon::StoredKeyForm(kProtectKey, 8, false)}}},
+        {"Dn256ProtectKeyFromTheCommandLineSvf", "BrenvokDunor2", "Security Program Flash Protect Key", W::kSvf, "",
+         kCommandLineKeys, "", {{"PKEY", tarkon::StoredKeyForm(kProtectKey, 8, false)}}},
         // The encrypted file goes in plain through the key the part holds.
         {"Dn256EncryptedFile", "BrenvokDunor2", "Security Erase,Program,Verify", W::kRun, "", {}, "",
          {{"KEY", kEncryptionKey}, {"OPTIONS", "00"}}},
