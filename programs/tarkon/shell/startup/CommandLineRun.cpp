@@ -388,6 +388,9 @@ int RunCompactTke12(ShellContext& c, CommandLineSettings& s, XcfProject& project
 {
     CGenerateTKE12Page page(c);
     page.SetSourceFile(s.g_strChainFile.c_str(), true);
+    // The page builds from the chain it read itself.
+    if (XcfProject* own = page.GetProject())
+        ApplyCommandLineKeys(c, s, *own);
     const std::string& output = s.g_strCmdOutputFile;
     int rc = RefuseOutputOverData(c, s.g_strChainFile, project, {output});
     if (rc < 0 || (rc = AskBeforeOverwriting(c, output, kExitTkeBuild, kExitSvfBuild)) < 0)

@@ -216,6 +216,47 @@ TEST_P(OfferedAccessOperations, SucceedOrAreRefusedWithTheReason)
         ExpectPatternRows(s, PlayOnBoard(folder.File("out.svf"), seat.board).state);
 }
 
+// The TKE files of a chain whose keys the command line gives are the files
+// of the same chain with those keys saved (in the form the key dialog
+// stores them): the build takes the given keys where it would ask.
+TEST(OfferedAccessKeys, TheCommandLinesKeysBuildTheTkeFilesOfSavedKeys)
+{
+    const Socket& s = SocketOf("BrenvokDunor2");
+    const std::string saved = "\t\t\t\t<SECUREMode>\n\t\t\t\t\t<SecurityKey>" +
+                              tarkon::StoredKeyForm(kEncryptionKey, 16, true) + "</SecurityKey>\n\t\t\t\t\t<ProtectKey>" +
+                              tarkon::StoredKeyForm(kProtectKey, 8, false) + "</ProtectKey>\n\t\t\t\t</SECUREMode>\n";
+    const std::vector<std::vector<std::string>> kinds = {{"-tke12", "-compact", "ON", "-header", "OFF"}, {"-tke10"}};
+    for (const std::vector<std::string>& kind : kinds) {
+        SCOPED_TRACE(kind[0] + (kind.size() > 1 ? " compact" : ""));
+        shelltest::TempFolder folder("cmdkeys");
+        const Seat seat = SeatOf(s, folder);
+        std::string built[2];
+        for (int keysSaved = 0; keysSaved < 2; ++keysSaved) {
+            Case c{"key", "BrenvokDunor2", "Security Program Encryption Key", Way::kRun};
+            if (keysSaved)
+                c.option = saved;
+            const std::string chain = folder.File(keysSaved ? "saved.xcf" : "given.xcf");
+            shelltest::WriteText(chain, ChainText(c, seat, ""));
+            const std::string out = folder.File(keysSaved ? "saved.tke" : "given.tke");
+            std::vector<std::string> args = {"-infile", chain, "-outfiletype"};
+            args.insert(args.end(), kind.begin(), kind.end());
+            args.insert(args.end(), {"-outfile", out});
+            if (!keysSaved)
+                args.insert(args.end(), kCommandLineKeys.begin(), kCommandLineKeys.end());
+            args.push_back("-o");
+            const programtest::Started started = programtest::StartTarkon(folder, args, keysSaved ? "saved" : "given");
+            const programtest::Ended end = programtest::Wait(started);
+            const std::string output = shelltest::ReadText(started.outPath);
+            ASSERT_TRUE(end.ended) << output;
+            ASSERT_EQ(end.code, 0) << output;
+            EXPECT_EQ(output.find("Failed to read the Encryption Key."), std::string::npos) << output;
+            built[keysSaved] = shelltest::ReadText(out);
+        }
+        EXPECT_FALSE(built[0].empty());
+        EXPECT_EQ(built[0], built[1]);
+    }
+}
+
 // What a read saves is what the part holds: the rows a program left, read
 // back into a JEDEC file, program a fresh part alike.
 TEST(OfferedAccessOperationsOnTheBoard, AReadSavesWhatTheProgramLeft)
