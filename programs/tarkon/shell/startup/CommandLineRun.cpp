@@ -9,6 +9,7 @@
 
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
+#include "chain/XcfDevOption.h"
 #include "chain/XcfCodec.h"
 #include "chain/XcfProject.h"
 #include "chain/XcfProjectOption.h"
@@ -22,6 +23,7 @@
 #include "platform/xmlwalker/AtomicFile.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFilePaths.h"
+#include "programs/tarkon/shell/data/KeyForm.h"
 #include "programs/tarkon/shell/output/Console.h"
 #include "programs/tarkon/shell/output/ExitReport.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
@@ -36,6 +38,8 @@
 #include "programs/tarkon/chainview/ChainFiles.h"
 #include "programs/tarkon/shell/import/LegacyImport.h"
 #include "programs/tarkon/shell/support/AppOptions.h"
+#include "rules/FamilyRules.h"
+#include "rules/OperationRules.h"
 
 namespace tarkon {
 namespace {
@@ -67,12 +71,55 @@ int CheckZevChains(ShellContext& c, XcfProject& project)
             continue;
         if (project.GetChainCount() == 1) {
             DisplayMessage(c, "\nThis is a ZEV Chain. Cannot comtinue.\n");
+            NoteRunEnding(c, "This is a ZEV Chain. Cannot comtinue.");
             return kExitChainMismatch;
         }
         DisplayMessage(c, "This is a Mixed Chain. ZEV chain will be ignored.\n");
         return 0;
     }
     return 0;
+}
+
+// The keys of -encryption serve the files built from a chain file as they
+// serve its run: a device whose operation takes a key gets the given one, in
+// the form the key dialog stores, in place of the question the command line
+// cannot answer.
+void ApplyCommandLineKeys(const ShellContext& c, const CommandLineSettings& s, XcfProject& project)
+{
+    if (!c.g_bCmdChainFileInput || (s.g_strCmdEncryptionKey.empty() && s.g_strCmdProtectKey.empty()))
+        return;
+    constexpr std::size_t kSecurityKeyBytes = 16, kProtectKeyBytes = 8;
+    for (int i = 0; i < project.GetChainCount(); ++i) {
+        XcfChain* chain = project.GetChain(i);
+        for (int d = 0; chain && d < chain->GetDeviceCount(); ++d) {
+            XcfChainDev* device = chain->GetDevice(d);
+            if (!device || !device->GetDeviceOption())
+                continue;
+            const char* operation = device->GetOperation();
+            const char* family = device->GetFamily();
+            const bool dunor = IsDunorFamily(family) != 0;
+            const bool takesKey = !s.g_strCmdEncryptionKey.empty() && IsOperationNeedEncryptKey(operation);
+            const bool takesProtect = !s.g_strCmdProtectKey.empty() && (dunor || IsJuvo2Family(family)) &&
+                                      IsOperationNeedFlashProtect(operation);
+            if (!takesKey && !takesProtect)
+                continue;
+            XcfDevOption* options = device->GetDeviceOption();
+            SecurityOption* option = options->GetSecurityOption();
+            if (!option)
+                option = options->NewSecurityOption();
+            if (!option)
+                continue;
+            if (takesKey) {
+                if (dunor)
+                    option->SetOriginalSecurityKey(s.g_strCmdEncryptionKey.c_str());
+                option->SetSecurityKey(StoredKeyForm(s.g_strCmdEncryptionKey, kSecurityKeyBytes, dunor).c_str());
+            }
+            if (takesProtect) {
+                option->SetProtectKey(StoredKeyForm(s.g_strCmdProtectKey, kProtectKeyBytes, false).c_str());
+                option->SetSecurityKeyDisplay(0);
+            }
+        }
+    }
 }
 
 // Refuses an output that names the chain or a file a device of it reads, as an
@@ -167,6 +214,7 @@ int RunSvfOutput(ShellContext& c, CommandLineSettings& s)
     ChainRead chain = ReadChainFile(c, s.g_strChainFile, kExitSvfBuild, s.g_nCmdProcessType == 1);
     if (!chain.project)
         return chain.code;
+    ApplyCommandLineKeys(c, s, *chain.project);
     int rc = RefuseOutputOverData(c, s.g_strChainFile, *chain.project, {s.g_strCmdOutputFile});
     if (rc < 0 || (rc = CheckZevChains(c, *chain.project)) < 0)
         return rc;
@@ -216,6 +264,7 @@ int RunStaplOutput(ShellContext& c, CommandLineSettings& s)
     ChainRead chain = ReadChainFile(c, s.g_strChainFile, kExitStaplBuild);
     if (!chain.project)
         return chain.code;
+    ApplyCommandLineKeys(c, s, *chain.project);
     if (!HasStaplFamily(c, *chain.project)) {
         const std::string text =
             "The xcf file contains the chain of devices or\r\nthe device does not support STAPL. Cannot continue.\r\n";
@@ -339,6 +388,9 @@ int RunCompactTke12(ShellContext& c, CommandLineSettings& s, XcfProject& project
 {
     CGenerateTKE12Page page(c);
     page.SetSourceFile(s.g_strChainFile.c_str(), true);
+    // The page builds from the chain it read itself.
+    if (XcfProject* own = page.GetProject())
+        ApplyCommandLineKeys(c, s, *own);
     const std::string& output = s.g_strCmdOutputFile;
     int rc = RefuseOutputOverData(c, s.g_strChainFile, project, {output});
     if (rc < 0 || (rc = AskBeforeOverwriting(c, output, kExitTkeBuild, kExitSvfBuild)) < 0)
@@ -368,6 +420,7 @@ int RunTkeOutput(ShellContext& c, CommandLineSettings& s)
     if (!chain.project)
         return chain.code;
     XcfProject& project = *chain.project;
+    ApplyCommandLineKeys(c, s, project);
     int rc = CheckZevChains(c, project);
     if (rc < 0)
         return rc;
@@ -396,7 +449,9 @@ int RunTkeOutput(ShellContext& c, CommandLineSettings& s)
     // A legacy chain's program mode is the one it was read with above.
     const bool sequential = EqualNoCase(Text(project.GetOptions()->GetProgramMode()), "SEQUENTIAL");
     if (sequential && s.g_nCmdTkeVersion == 1) {
-        DisplayMessage(c, "TKE8 must be generated in turbo mode.\nPlease update the input file to turbo mode.\n");
+        const std::string text = "TKE8 must be generated in turbo mode.\nPlease update the input file to turbo mode.\n";
+        DisplayMessage(c, text);
+        NoteRunEnding(c, text, EndingLines::kAll);
         return kExitTkeBuild;
     }
     // Known before the chain's SVF file is built, which may take long.
@@ -407,7 +462,7 @@ int RunTkeOutput(ShellContext& c, CommandLineSettings& s)
     const bkit::PrivateTempDir temp("tarkon");
     const platform::RemovedOnStop tempOnStop(temp.Path());
     if (temp.Path().empty()) {
-        DisplayMessage(c, "File " + output + ": Cannot Open the file to write.\r\n\r\n");
+        ReportUnwritable(c, output, std::string());
         return kExitSvfBuild;
     }
     const std::string svf = temp.Path() + "/" + std::filesystem::path(base).filename().string() + ".svf";
@@ -431,6 +486,7 @@ int RunTkeOutput(ShellContext& c, CommandLineSettings& s)
     const std::string program = tke::ConverterPath(c, conv);
     if (access(program.c_str(), X_OK) != 0) {
         DisplayMessage(c, "\r\nError running \r\n" + program + ".");
+        NoteRunEnding(c, "Error running " + program + ".");
         return kExitTkeBuild;
     }
     std::vector<std::string> args;
@@ -634,7 +690,9 @@ int RunCommandLineJob(ShellContext& c, CommandLineSettings& s)
     if (IsProgrammingJob(c, s)) {
         code = RunProgrammingJob(c, s);
     } else if (c.g_bCmdLegacyChainInput && (s.g_bCmdCpuOutput || s.g_bCmdStaplOutput)) {
-        DisplayMessage(c, "\r\nCPU and STAPL files are generated from chain files (.xcf) only. Cannot continue.\r\n");
+        const std::string text = "CPU and STAPL files are generated from chain files (.xcf) only. Cannot continue.";
+        DisplayMessage(c, "\r\n" + text + "\r\n");
+        NoteRunEnding(c, text);
         code = kExitWrongOutputType;
     } else if (s.g_nCmdSvfKind != 0) {
         code = RunSvfOutput(c, s);

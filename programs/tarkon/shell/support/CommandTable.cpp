@@ -308,6 +308,8 @@ const Launcher* FindLauncher(std::uint32_t id)
         {cmd::kPromwright, {"promwright", false, false}},
         {cmd::kQorEditor, {"qoreditor", false, false}},
         {cmd::kFleet, {"tarkon_fleet", true, false, "", CableRelease::kAll}},
+        // The driver checks open no cable: Tarkon keeps its own.
+        {cmd::kDriverInstaller, {"qordriverinstl", false, false}},
         // The device database installer lies outside the suite; Tarkon waits
         // for it and then reads the database again.
         {cmd::kDatabaseInstall, {"database", true, true, "/dir="}},

@@ -257,6 +257,19 @@ bool CMainFrame::OptionCommand(std::uint32_t id)
     case cmd::kMonitorOn:
     case cmd::kMonitorOff: WriteMonitorConnection(m_context, id == cmd::kMonitorOn); break;
     case cmd::kDriverInstaller:
+        // The suite's driver checks, when they stand beside the program; else
+        // what they would have said about the cables.
+        if (!ProgramPresent(id)) {
+            const std::string text = "\r\nFile qorDriverInstl.exe cannot be opened or\r\ncannot be found in the same "
+                                     "directory as Tarkon.EXE\r\n This file is necessary to install/Uninstall BVK NT "
+                                     "driver.\r\n\r\n" +
+                                     CableRulesInstructions(m_context.g_strStartDir);
+            DisplayMessageBox(m_context, text);
+            DisplayConsoleMessage(m_context, text);
+        } else {
+            Launch(id);
+        }
+        return true;
     case cmd::kUsbDriverInstaller: DisplayMessageBox(m_context, CableRulesInstructions(m_context.g_strStartDir)); return true;
     default: return false;
     }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "programs/tarkon/shell/data/KeyForm.h"
 #include "programs/tarkon/shell/startup/tests/OfferedOperationsSupport.h"
 
 namespace {
@@ -60,6 +61,10 @@ const std::string kProtectKeySaved = "\t\t\t\t<SECUREMode>\n\t\t\t\t\t<ProtectKe
 const std::string kBothKeysSaved = "\t\t\t\t<SECUREMode>\n\t\t\t\t\t<SecurityKey>" + std::string(kEncryptionKey) +
                                    "</SecurityKey>\n\t\t\t\t\t<ProtectKey>" + kProtectKey +
                                    "</ProtectKey>\n\t\t\t\t</SECUREMode>\n";
+
+// The same keys typed on the command line.
+const std::vector<std::string> kCommandLineKeys = {"-encryption", "-key",     "-hex",
+                                                   kEncryptionKey, "-protect", "-hex", kProtectKey};
 
 const Socket& SocketOf(const std::string& family)
 {
@@ -209,6 +214,47 @@ TEST_P(OfferedAccessOperations, SucceedOrAreRefusedWithTheReason)
         ExpectPatternRows(s, shelltest::ReadText(folder.File("state.json")));
     else
         ExpectPatternRows(s, PlayOnBoard(folder.File("out.svf"), seat.board).state);
+}
+
+// The TKE files of a chain whose keys the command line gives are the files
+// of the same chain with those keys saved (in the form the key dialog
+// stores them): the build takes the given keys where it would ask.
+TEST(OfferedAccessKeys, TheCommandLinesKeysBuildTheTkeFilesOfSavedKeys)
+{
+    const Socket& s = SocketOf("BrenvokDunor2");
+    const std::string saved = "\t\t\t\t<SECUREMode>\n\t\t\t\t\t<SecurityKey>" +
+                              tarkon::StoredKeyForm(kEncryptionKey, 16, true) + "</SecurityKey>\n\t\t\t\t\t<ProtectKey>" +
+                              tarkon::StoredKeyForm(kProtectKey, 8, false) + "</ProtectKey>\n\t\t\t\t</SECUREMode>\n";
+    const std::vector<std::vector<std::string>> kinds = {{"-tke12", "-compact", "ON", "-header", "OFF"}, {"-tke10"}};
+    for (const std::vector<std::string>& kind : kinds) {
+        SCOPED_TRACE(kind[0] + (kind.size() > 1 ? " compact" : ""));
+        shelltest::TempFolder folder("cmdkeys");
+        const Seat seat = SeatOf(s, folder);
+        std::string built[2];
+        for (int keysSaved = 0; keysSaved < 2; ++keysSaved) {
+            Case c{"key", "BrenvokDunor2", "Security Program Encryption Key", Way::kRun};
+            if (keysSaved)
+                c.option = saved;
+            const std::string chain = folder.File(keysSaved ? "saved.xcf" : "given.xcf");
+            shelltest::WriteText(chain, ChainText(c, seat, ""));
+            const std::string out = folder.File(keysSaved ? "saved.tke" : "given.tke");
+            std::vector<std::string> args = {"-infile", chain, "-outfiletype"};
+            args.insert(args.end(), kind.begin(), kind.end());
+            args.insert(args.end(), {"-outfile", out});
+            if (!keysSaved)
+                args.insert(args.end(), kCommandLineKeys.begin(), kCommandLineKeys.end());
+            args.push_back("-o");
+            const programtest::Started started = programtest::StartTarkon(folder, args, keysSaved ? "saved" : "given");
+            const programtest::Ended end = programtest::Wait(started);
+            const std::string output = shelltest::ReadText(started.outPath);
+            ASSERT_TRUE(end.ended) << output;
+            ASSERT_EQ(end.code, 0) << output;
+            EXPECT_EQ(output.find("Failed to read the Encryption Key."), std::string::npos) << output;
+            built[keysSaved] = shelltest::ReadText(out);
+        }
+        EXPECT_FALSE(built[0].empty());
+        EXPECT_EQ(built[0], built[1]);
+    }
 }
 
 // What a read saves is what the part holds: the rows a program left, read
@@ -371,6 +417,16 @@ const std::vector<Case>& Cases()
          {{"PKEY", kProtectKey}}},
         {"Dn256ProtectKeySvf", "BrenvokDunor2", "Security Program Flash Protect Key", W::kSvf, "", {}, kProtectKeySaved,
          {{"PKEY", kProtectKey}}},
+        // Keys given on the command line, none saved: the run and its SVF file
+        // leave the part the same register, the form the key dialog stores.
+        {"Dn256EncryptionKeyFromTheCommandLine", "BrenvokDunor2", "Security Program Encryption Key", W::kRun, "",
+         kCommandLineKeys, "", {{"KEY", tarkon::StoredKeyForm(kEncryptionKey, 16, true)}}},
+        {"Dn256EncryptionKeyFromTheCommandLineSvf", "BrenvokDunor2", "Security Program Encryption Key", W::kSvf, "",
+         kCommandLineKeys, "", {{"KEY", tarkon::StoredKeyForm(kEncryptionKey, 16, true)}}},
+        {"Dn256ProtectKeyFromTheCommandLine", "BrenvokDunor2", "Security Program Flash Protect Key", W::kRun, "",
+         kCommandLineKeys, "", {{"PKEY", tarkon::StoredKeyForm(kProtectKey, 8, false)}}},
+        {"Dn256ProtectKeyFromTheCommandLineSvf", "BrenvokDunor2", "Security Program Flash Protect Key", W::kSvf, "",
+         kCommandLineKeys, "", {{"PKEY", tarkon::StoredKeyForm(kProtectKey, 8, false)}}},
         // The encrypted file goes in plain through the key the part holds.
         {"Dn256EncryptedFile", "BrenvokDunor2", "Security Erase,Program,Verify", W::kRun, "", {}, "",
          {{"KEY", kEncryptionKey}, {"OPTIONS", "00"}}},

@@ -171,6 +171,43 @@ TEST(ArrangeColumn, TheFixedColumnIsStoredOnceWhateverTheSettingsHeld)
     EXPECT_EQ(c.titles, (std::vector<std::string>{"Device List", "Operation", "Status"}));
 }
 
+// The second time round: every column moved away, then one brought back.
+TEST(ArrangeColumn, TheButtonsFollowTheListsAfterTheLastDisplayedColumnLeaves)
+{
+    Columns c;
+    tarkon::CArrangeColumnDlg dialog(c.context, c.titles);
+    dialog.show();
+    auto* displayed = dialog.findChild<QListWidget*>("Displayed");
+    auto* available = dialog.findChild<QListWidget*>("Available");
+    auto* add = dialog.findChild<QPushButton*>("Add");
+    auto* remove = dialog.findChild<QPushButton*>("Remove");
+    auto* up = dialog.findChild<QPushButton*>("MoveUp");
+    auto* down = dialog.findChild<QPushButton*>("MoveDown");
+    displayed->setFocus();
+    QTest::keyClick(displayed, Qt::Key_A, Qt::ControlModifier);
+    ASSERT_TRUE(remove->isEnabled());
+    QTest::mouseClick(remove, Qt::LeftButton);
+    EXPECT_EQ(displayed->count(), 0);
+    EXPECT_EQ(available->count(), 12);
+    EXPECT_FALSE(remove->isEnabled()) << "nothing left to remove";
+    EXPECT_FALSE(up->isEnabled());
+    EXPECT_FALSE(down->isEnabled());
+    EXPECT_FALSE(add->isEnabled()) << "nothing selected in the available list";
+    Pick(available, 0);
+    ASSERT_TRUE(add->isEnabled());
+    QTest::mouseClick(add, Qt::LeftButton);
+    EXPECT_EQ(displayed->count(), 1);
+    Pick(displayed, 0);
+    EXPECT_TRUE(remove->isEnabled());
+    EXPECT_FALSE(up->isEnabled()) << "one column cannot move";
+    EXPECT_FALSE(down->isEnabled());
+    QTest::mouseClick(remove, Qt::LeftButton);
+    QTest::mouseClick(dialog.findChild<QPushButton*>("ok"), Qt::LeftButton);
+    EXPECT_EQ(c.titles, (std::vector<std::string>{"Device List"}));
+    EXPECT_EQ(tarkon::ReadSetting(c.context, "Column", "Number Column"), "1");
+    EXPECT_EQ(tarkon::ReadSetting(c.context, "Column", "Column0"), "Device List");
+}
+
 TEST(AboutDialog, ShowsTheProgramTheComputerAndTheSite)
 {
     shelltest::TestShell shell;

@@ -369,6 +369,34 @@ TEST(MainWindow, OptionCommandsKeepTheirChoiceAndCheckIt)
               std::string::npos)
         << answer.texts[0];
     EXPECT_EQ(answer.texts[0].find("scripts/"), std::string::npos) << answer.texts[0];
+    EXPECT_NE(answer.texts[0].find("|\r\nFile qorDriverInstl.exe cannot be opened or\r\ncannot be found in the same "
+                                   "directory as Tarkon.EXE\r\n This file is necessary to install/Uninstall BVK NT "
+                                   "driver.\r\n"),
+              std::string::npos)
+        << answer.texts[0];
+}
+
+// The driver installer is the suite's driver checks beside the program,
+// started without waiting and with the cable left as it is.
+TEST(MainWindow, TheDriverInstallerStartsTheDriverChecks)
+{
+    shelltest::TempFolder runtime("driverlock");
+    platform::test::ScopedEnv env("XDG_RUNTIME_DIR", runtime.Path().c_str());
+    cablelink::ScopedEngine engine;
+    Frame f;
+    f.context.g_strStartDir = f.folder.Path();
+    const std::string started = f.folder.File("started.txt");
+    const std::string path = f.folder.File("qordriverinstl");
+    shelltest::WriteText(path, "#!/bin/sh\npwd >> '" + started + "'\n");
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    ASSERT_EQ(engine.Get().TakeCableLock(cablelink::kParallelLock, cablelink::Engine::LockWait::Silent), kCableOk);
+    BoxAnswer answer(QMessageBox::Ok);
+    f.frame.Actions().Find(tarkon::cmd::kDriverInstaller)->trigger();
+    EXPECT_TRUE(answer.texts.empty()) << answer.texts[0];
+    EXPECT_TRUE(engine.Get().HoldsCableLock(cablelink::kParallelLock));
+    ASSERT_TRUE(WaitFor([&] { return !shelltest::ReadText(started).empty(); }));
+    EXPECT_EQ(std::filesystem::canonical(shelltest::ReadText(started).substr(0, shelltest::ReadText(started).find('\n'))),
+              std::filesystem::canonical(f.folder.Path()));
 }
 
 TEST(BackgroundDialog, CancelPutsBackEverythingAndOkKeepsTheChoice)
