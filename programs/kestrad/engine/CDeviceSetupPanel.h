@@ -17,6 +17,7 @@
 #include "programs/kestrad/engine/PanelView.h"
 #include "programs/tarkon/chainview/CMyListView.h"
 #include "programs/tarkon/dialogs/keys/KeyLaunchers.h"
+#include "programs/tarkon/shell/data/DataFilePaths.h"
 
 class ChainEngine;
 class DeviceInfo;
@@ -233,6 +234,10 @@ public:
     // Members of the panel.
     std::string m_strDeviceName;
     std::string m_strProjectFile; // the file the project was read from
+    // The data-file texts of the file opened, as it gave them and as found
+    // beside it; the folder they were found in.
+    tarkon::ResolvedDataFiles m_openedDataFiles;
+    std::string m_openedFolder;
     std::string m_strDataFile;
     std::string m_strDataFileTime;
     std::string m_strDataFileChecksum;

@@ -42,6 +42,16 @@ using kestrad::Text;
 
 namespace {
 
+// The folder a file lies in, as the file system names it (so that "./",
+// ".." and a link to the folder count as the same one).
+std::string FolderOf(const std::string& file)
+{
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::absolute(file, ec).parent_path();
+    const std::filesystem::path real = std::filesystem::weakly_canonical(folder, ec);
+    return (ec ? folder : real).lexically_normal().string();
+}
+
 // Kestrad's words for the checks it shares with Tarkon.
 engine::CheckTexts KestradCheckTexts()
 {
@@ -395,12 +405,15 @@ int CDeviceSetupPanel::OpenChainFile(const std::string& path)
     }
     if (!CheckShape(*read.project))
         return 0;
-    // Data files named relative to the project are found beside it.
-    tarkon::ResolveChainDataFiles(*read.project, path);
+    // Data files named relative to the project are found beside it; a save
+    // into its folder names them as the file did.
+    tarkon::ResolvedDataFiles resolved = tarkon::ResolveChainDataFilesForRun(*read.project, path);
     // The file's USB cable first: the device's setting is sent through it.
     OpenUsbPort(*read.project);
     if (!TakeProject(std::move(read.project), path))
         return 0;
+    m_openedDataFiles = std::move(resolved);
+    m_openedFolder = FolderOf(path);
     return 1;
 }
 
@@ -508,7 +521,11 @@ int CDeviceSetupPanel::ImportChainFile(const std::string& given)
         RefuseProject(text);
         return 0;
     }
-    return TakeProject(std::move(project), path) ? 1 : 0;
+    if (!TakeProject(std::move(project), path))
+        return 0;
+    m_openedDataFiles = {};
+    m_openedFolder.clear();
+    return 1;
 }
 
 // An IEEE 1532 device's files and actions into the panel.
@@ -619,7 +636,18 @@ void CDeviceSetupPanel::WriteXcf(const std::string& path)
     // The project's own hold is the only one the checked target may be: the
     // codec writes it without this panel's permit.
     m_projectUse.Release();
+    // A save beside the file opened keeps the data-file texts it gave (a
+    // relative name stays relative, so that the folder can move); the panel
+    // goes on with the files as found.
+    const bool besideOpened = !m_openedDataFiles.fields.empty() && FolderOf(path) == m_openedFolder;
+    tarkon::ResolvedDataFiles found;
+    for (const auto& [place, text] : m_openedDataFiles.fields)
+        found.fields[place] = {text.resolved, text.written};
+    if (besideOpened)
+        tarkon::RestoreChainDataFiles(*Project(), m_openedDataFiles);
     const int rc = chainview::WriteXcfFile(m_context, Project(), path, errors);
+    if (besideOpened)
+        tarkon::RestoreChainDataFiles(*Project(), found);
     if (rc < 0) {
         EnterFilesInUse();
         // The project is not on disk: its unsaved mark stays. A file the

@@ -58,6 +58,7 @@
 #include "widgets/DialogParts.h"
 #include "widgets/QtText.h"
 #include "widgets/WindowWalk.h"
+#include "widgets/tests/InUseWindows.h"
 
 namespace {
 
@@ -777,6 +778,53 @@ TEST(KestradPanelForms, SaveTakesTheFieldStillBeingTyped)
     EXPECT_FALSE(f.Modified());
     EXPECT_NE(shelltest::ReadText(f.project).find("<File>" + typed + "</File>"), std::string::npos)
         << shelltest::ReadText(f.project);
+}
+
+// The example names its data file "u3.jed", beside it. Ctrl+S with nothing
+// changed writes that name again (it used to write the path found, so that
+// the project no longer moved with its folder), while the panel and its runs
+// keep the file found; Save As into another folder names the file found,
+// and a data file chosen anew is written as chosen.
+TEST(KestradPanelForms, SaveBesideTheProjectKeepsTheDataFileAsTheFileNamedIt)
+{
+    Panels f;
+    ASSERT_NE(shelltest::ReadText(f.project).find("<File>u3.jed</File>"), std::string::npos);
+    f.frame.OpenDocumentFile(f.project);
+    const std::string found = f.shell.folder.File("project/u3.jed");
+    ASSERT_EQ(f.Text("dataFile"), found);
+    f.frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.frame));
+    QTest::keyClick(&f.frame, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(f.Modified());
+    std::string saved = shelltest::ReadText(f.project);
+    EXPECT_NE(saved.find("<File>u3.jed</File>"), std::string::npos) << saved;
+    EXPECT_EQ(f.Text("dataFile"), found);
+    EXPECT_EQ(std::string(f.Device()->GetFile()), found);
+
+    // Reopened from what it wrote, the project finds the same file.
+    f.frame.OpenDocumentFile(f.project);
+    EXPECT_EQ(f.Text("dataFile"), found);
+
+    const std::string elsewhere = f.shell.folder.File("other/moved.xcf");
+    fs::create_directories(fs::path(elsewhere).parent_path());
+    {
+        inusewin::FileDialogAnswer saveAs(elsewhere);
+        ASSERT_TRUE(inusewin::MenuByKeys(&f.frame, Qt::Key_F, Qt::Key_A));
+        ASSERT_TRUE(saveAs.seen && !saveAs.stuck);
+    }
+    saved = shelltest::ReadText(elsewhere);
+    EXPECT_NE(saved.find("<File>" + found + "</File>"), std::string::npos) << saved;
+
+    // Back beside the example: a file the user chose is written as chosen.
+    f.frame.OpenDocumentFile(f.project);
+    const std::string typed = f.Copy("examples/u3.jed", "project/typed.jed");
+    ASSERT_EQ(widgets::FromQt(f.frame.windowTitle()).find(f.project), 0u) << widgets::FromQt(f.frame.windowTitle());
+    TypeIn(f.frame, "dataFile", typed);
+    f.frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.frame));
+    QTest::keyClick(f.Find("dataFile"), Qt::Key_S, Qt::ControlModifier);
+    saved = shelltest::ReadText(f.project);
+    EXPECT_NE(saved.find("<File>" + typed + "</File>"), std::string::npos) << saved;
 }
 
 TEST(KestradPanelForms, TheAdditionalPaneShowsForAnFpgaAndTakesItsFilesTrimmed)
