@@ -312,6 +312,9 @@ private:
     bool TakeProject(std::unique_ptr<XcfProject> project, const std::string& path);
     bool CheckShape(const XcfProject& project);
     void WriteXcf(const std::string& path);
+    // Runs write with the data-file texts of the file opened where the
+    // target lies beside it.
+    void WriteAsOpened(const std::string& path, const std::function<void()>& write);
     // Why the project may not be saved as path (the refusal's words with
     // "Error:  "); empty when it may.
     std::string SaveRefusal(const std::string& path);

@@ -521,10 +521,12 @@ int CDeviceSetupPanel::ImportChainFile(const std::string& given)
         RefuseProject(text);
         return 0;
     }
+    // Its data files are found beside it, as an opened project's are.
+    tarkon::ResolvedDataFiles resolved = tarkon::ResolveChainDataFilesForRun(*project, path);
     if (!TakeProject(std::move(project), path))
         return 0;
-    m_openedDataFiles = {};
-    m_openedFolder.clear();
+    m_openedDataFiles = std::move(resolved);
+    m_openedFolder = FolderOf(path);
     return 1;
 }
 
@@ -636,18 +638,8 @@ void CDeviceSetupPanel::WriteXcf(const std::string& path)
     // The project's own hold is the only one the checked target may be: the
     // codec writes it without this panel's permit.
     m_projectUse.Release();
-    // A save beside the file opened keeps the data-file texts it gave (a
-    // relative name stays relative, so that the folder can move); the panel
-    // goes on with the files as found.
-    const bool besideOpened = !m_openedDataFiles.fields.empty() && FolderOf(path) == m_openedFolder;
-    tarkon::ResolvedDataFiles found;
-    for (const auto& [place, text] : m_openedDataFiles.fields)
-        found.fields[place] = {text.resolved, text.written};
-    if (besideOpened)
-        tarkon::RestoreChainDataFiles(*Project(), m_openedDataFiles);
-    const int rc = chainview::WriteXcfFile(m_context, Project(), path, errors);
-    if (besideOpened)
-        tarkon::RestoreChainDataFiles(*Project(), found);
+    int rc = 0;
+    WriteAsOpened(path, [&] { rc = chainview::WriteXcfFile(m_context, Project(), path, errors); });
     if (rc < 0) {
         EnterFilesInUse();
         // The project is not on disk: its unsaved mark stays. A file the
@@ -659,6 +651,24 @@ void CDeviceSetupPanel::WriteXcf(const std::string& path)
         return;
     }
     TakeSavedName(path);
+}
+
+// A save beside the file opened keeps the data-file texts it gave (a
+// relative name stays relative, so that the folder can move); the panel
+// goes on with the files as found.
+void CDeviceSetupPanel::WriteAsOpened(const std::string& path, const std::function<void()>& write)
+{
+    const bool beside = !m_openedDataFiles.fields.empty() && FolderOf(path) == m_openedFolder;
+    if (!beside) {
+        write();
+        return;
+    }
+    tarkon::ResolvedDataFiles found;
+    for (const auto& [place, text] : m_openedDataFiles.fields)
+        found.fields[place] = {text.resolved, text.written};
+    tarkon::RestoreChainDataFiles(*Project(), m_openedDataFiles);
+    write();
+    tarkon::RestoreChainDataFiles(*Project(), found);
 }
 
 void CDeviceSetupPanel::TakeSavedName(const std::string& path)
@@ -713,7 +723,9 @@ void CDeviceSetupPanel::SaveChainFileAs()
         return;
     }
     m_projectUse.Release();
-    if (!chainview::WriteDldFile(*Project(), path)) {
+    bool written = false;
+    WriteAsOpened(path, [&] { written = chainview::WriteDldFile(*Project(), path); });
+    if (!written) {
         EnterFilesInUse();
         Report(kestrad::Format("Cannot open file %s to write.\r\n", path));
         return;

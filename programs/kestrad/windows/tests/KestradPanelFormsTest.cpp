@@ -784,7 +784,8 @@ TEST(KestradPanelForms, SaveTakesTheFieldStillBeingTyped)
 // changed writes that name again (it used to write the path found, so that
 // the project no longer moved with its folder), while the panel and its runs
 // keep the file found; Save As into another folder names the file found,
-// and a data file chosen anew is written as chosen.
+// and a data file chosen anew is written as chosen. An imported legacy file
+// likewise.
 TEST(KestradPanelForms, SaveBesideTheProjectKeepsTheDataFileAsTheFileNamedIt)
 {
     Panels f;
@@ -825,6 +826,20 @@ TEST(KestradPanelForms, SaveBesideTheProjectKeepsTheDataFileAsTheFileNamedIt)
     QTest::keyClick(f.Find("dataFile"), Qt::Key_S, Qt::ControlModifier);
     saved = shelltest::ReadText(f.project);
     EXPECT_NE(saved.find("<File>" + typed + "</File>"), std::string::npos) << saved;
+
+    // A legacy file imported finds its data file beside it too, and Save As
+    // beside it names the file as it did.
+    const std::string dld = f.shell.folder.File("project/socket.dld");
+    shelltest::WriteText(dld, "sf256  JPV    u3.jed\r\n");
+    f.frame.OpenDocumentFile(dld);
+    EXPECT_EQ(f.Text("dataFile"), found);
+    const std::string again = f.shell.folder.File("project/again.dld");
+    {
+        inusewin::FileDialogAnswer saveAs(again);
+        ASSERT_TRUE(inusewin::MenuByKeys(&f.frame, Qt::Key_F, Qt::Key_A));
+        ASSERT_TRUE(saveAs.seen && !saveAs.stuck);
+    }
+    EXPECT_EQ(shelltest::ReadText(again), "sf256  JPV    u3.jed\r\n");
 }
 
 TEST(KestradPanelForms, TheAdditionalPaneShowsForAnFpgaAndTakesItsFilesTrimmed)
