@@ -11,6 +11,8 @@
 #include "chain/XcfChainDev.h"
 #include "chain/XcfCodec.h"
 #include "chain/XcfDevOption.h"
+#include "chain/XcfFPGALoader.h"
+#include "chain/XcfFlashChain.h"
 #include "chain/XcfProjectOption.h"
 #include "devicedb/DeviceList.h"
 #include "iscmodel/IscModel.h"
@@ -50,6 +52,28 @@ std::string FolderOf(const std::string& file)
     const std::filesystem::path folder = std::filesystem::absolute(file, ec).parent_path();
     const std::filesystem::path real = std::filesystem::weakly_canonical(folder, ec);
     return (ec ? folder : real).lexically_normal().string();
+}
+
+// Kestrad programs the one flash of a loader, the loader's own flash device,
+// as a loader set up here holds it. A file read holds that device in the
+// loader's flash chain too (a copy made where its ReInitialize stands), or
+// beside an empty chain when ReInitialize is left out; a save writes the
+// chain. The project keeps the one device alone, so that a save writes the
+// flash the panel runs and its dialogs change (an empty chain wrote none).
+void KeepOneFlash(XcfProject& project)
+{
+    for (int c = 0; c < project.GetChainCount(); ++c) {
+        XcfChain* chain = project.GetChain(c);
+        for (int d = 0; chain && d < chain->GetDeviceCount(); ++d) {
+            XcfFPGALoader* loader = chain->GetDevice(d) ? chain->GetDevice(d)->GetFPGALoader() : nullptr;
+            const XcfFlashChain* flashes = loader ? loader->GetFlashChainInfo() : nullptr;
+            if (!flashes || flashes->GetDeviceCount() > 1)
+                continue;
+            if (flashes->GetDeviceCount() == 1)
+                loader->SetFlashDeviceInfo(flashes->GetDevice(0));
+            loader->SetFlashChainInfo(nullptr);
+        }
+    }
 }
 
 // Kestrad's words for the checks it shares with Tarkon.
@@ -405,6 +429,7 @@ int CDeviceSetupPanel::OpenChainFile(const std::string& path)
     }
     if (!CheckShape(*read.project))
         return 0;
+    KeepOneFlash(*read.project);
     // Data files named relative to the project are found beside it; a save
     // into its folder names them as the file did.
     tarkon::ResolvedDataFiles resolved = tarkon::ResolveChainDataFilesForRun(*read.project, path);

@@ -1260,6 +1260,51 @@ TEST(KestradPanelForms, TheFlashExampleOpenedByTheMenuRunsEveryOperationItOffers
     EXPECT_EQ(std::string(f.Device()->GetDeviceOption()->GetAccessMode()), "JTAG");
 }
 
+// The flash example leaves out its flash's ReInitialize. Ctrl+S with
+// nothing changed keeps the flash (the save used to write the loader
+// without it, and the file saved then found no flash to program); reopened,
+// the saved file programs the flash, and a change to the flash the panel
+// runs is what the next save writes (the copy in the file's flash chain was
+// written instead).
+TEST(KestradPanelForms, CtrlSOfTheFlashExampleKeepsItsFlashAndTheChangesToIt)
+{
+    Panels f;
+    std::string error;
+    f.board = sim::SimBoard::Load(std::string(TARKON_SOURCE_DIR) + "/sim/boards/kestrad_flash.json", error);
+    ASSERT_TRUE(f.board) << error;
+    sim::SetCurrentBoard(f.board);
+    f.Copy("examples/flash.mcs", "user/flash.mcs");
+    const std::string example = f.Copy("examples/kestrad_flash.xcf", "user/kestrad_flash.xcf");
+    ASSERT_EQ(shelltest::ReadText(example).find("ReInitialize"), std::string::npos);
+    const auto save = [&] {
+        f.frame.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f.frame));
+        QTest::keyClick(&f.frame, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_FALSE(f.Modified());
+    };
+    f.frame.OpenDocumentFile(example);
+    save();
+    std::string saved = shelltest::ReadText(example);
+    const std::size_t flash = saved.find("<FlashDevice>");
+    ASSERT_NE(flash, std::string::npos) << saved;
+    EXPECT_NE(saved.find("<Name>simspi8</Name>", flash), std::string::npos) << saved;
+
+    f.frame.OpenDocumentFile(example);
+    {
+        shellqt::BoxesAnswered boxes({});
+        f.frame.Action(kestrad::kcmd::kDownload)->trigger();
+        ASSERT_TRUE(WaitFor([&] { return !f.frame.Busy(); }, 60));
+        EXPECT_EQ(boxes.texts, std::vector<std::string>{});
+    }
+    EXPECT_EQ(f.Status(), "PASSED") << f.Pane();
+
+    const std::string readBack = f.shell.folder.File("user/read.mcs");
+    f.Device()->GetFPGALoader()->GetFlashDeviceInfo()->SetReadBackFile(readBack.c_str());
+    save();
+    saved = shelltest::ReadText(example);
+    EXPECT_NE(saved.find("<ReadBackFile>" + readBack + "</ReadBackFile>"), std::string::npos) << saved;
+}
+
 TEST(KestradPanelForms, SelectDeviceShowsTheChosenPackagesAdapters)
 {
     Panels f;
