@@ -17,6 +17,7 @@
 #include "programs/kestrad/engine/PanelView.h"
 #include "programs/tarkon/chainview/CMyListView.h"
 #include "programs/tarkon/dialogs/keys/KeyLaunchers.h"
+#include "programs/tarkon/shell/data/DataFilePaths.h"
 
 class ChainEngine;
 class DeviceInfo;
@@ -233,6 +234,10 @@ public:
     // Members of the panel.
     std::string m_strDeviceName;
     std::string m_strProjectFile; // the file the project was read from
+    // The data-file texts of the file opened, as it gave them and as found
+    // beside it; the folder they were found in.
+    tarkon::ResolvedDataFiles m_openedDataFiles;
+    std::string m_openedFolder;
     std::string m_strDataFile;
     std::string m_strDataFileTime;
     std::string m_strDataFileChecksum;
@@ -307,6 +312,9 @@ private:
     bool TakeProject(std::unique_ptr<XcfProject> project, const std::string& path);
     bool CheckShape(const XcfProject& project);
     void WriteXcf(const std::string& path);
+    // Runs write with the data-file texts of the file opened where the
+    // target lies beside it.
+    void WriteAsOpened(const std::string& path, const std::function<void()>& write);
     // Why the project may not be saved as path (the refusal's words with
     // "Error:  "); empty when it may.
     std::string SaveRefusal(const std::string& path);

@@ -11,6 +11,8 @@
 #include "chain/XcfChainDev.h"
 #include "chain/XcfCodec.h"
 #include "chain/XcfDevOption.h"
+#include "chain/XcfFPGALoader.h"
+#include "chain/XcfFlashChain.h"
 #include "chain/XcfProjectOption.h"
 #include "devicedb/DeviceList.h"
 #include "iscmodel/IscModel.h"
@@ -41,6 +43,38 @@ using kestrad::Framed;
 using kestrad::Text;
 
 namespace {
+
+// The folder a file lies in, as the file system names it (so that "./",
+// ".." and a link to the folder count as the same one).
+std::string FolderOf(const std::string& file)
+{
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::absolute(file, ec).parent_path();
+    const std::filesystem::path real = std::filesystem::weakly_canonical(folder, ec);
+    return (ec ? folder : real).lexically_normal().string();
+}
+
+// Kestrad programs the one flash of a loader, the loader's own flash device,
+// as a loader set up here holds it. A file read holds that device in the
+// loader's flash chain too (a copy made where its ReInitialize stands), or
+// beside an empty chain when ReInitialize is left out; a save writes the
+// chain. The project keeps the one device alone, so that a save writes the
+// flash the panel runs and its dialogs change (an empty chain wrote none).
+void KeepOneFlash(XcfProject& project)
+{
+    for (int c = 0; c < project.GetChainCount(); ++c) {
+        XcfChain* chain = project.GetChain(c);
+        for (int d = 0; chain && d < chain->GetDeviceCount(); ++d) {
+            XcfFPGALoader* loader = chain->GetDevice(d) ? chain->GetDevice(d)->GetFPGALoader() : nullptr;
+            const XcfFlashChain* flashes = loader ? loader->GetFlashChainInfo() : nullptr;
+            if (!flashes || flashes->GetDeviceCount() > 1)
+                continue;
+            if (flashes->GetDeviceCount() == 1)
+                loader->SetFlashDeviceInfo(flashes->GetDevice(0));
+            loader->SetFlashChainInfo(nullptr);
+        }
+    }
+}
 
 // Kestrad's words for the checks it shares with Tarkon.
 engine::CheckTexts KestradCheckTexts()
@@ -395,12 +429,16 @@ int CDeviceSetupPanel::OpenChainFile(const std::string& path)
     }
     if (!CheckShape(*read.project))
         return 0;
-    // Data files named relative to the project are found beside it.
-    tarkon::ResolveChainDataFiles(*read.project, path);
+    KeepOneFlash(*read.project);
+    // Data files named relative to the project are found beside it; a save
+    // into its folder names them as the file did.
+    tarkon::ResolvedDataFiles resolved = tarkon::ResolveChainDataFilesForRun(*read.project, path);
     // The file's USB cable first: the device's setting is sent through it.
     OpenUsbPort(*read.project);
     if (!TakeProject(std::move(read.project), path))
         return 0;
+    m_openedDataFiles = std::move(resolved);
+    m_openedFolder = FolderOf(path);
     return 1;
 }
 
@@ -508,7 +546,13 @@ int CDeviceSetupPanel::ImportChainFile(const std::string& given)
         RefuseProject(text);
         return 0;
     }
-    return TakeProject(std::move(project), path) ? 1 : 0;
+    // Its data files are found beside it, as an opened project's are.
+    tarkon::ResolvedDataFiles resolved = tarkon::ResolveChainDataFilesForRun(*project, path);
+    if (!TakeProject(std::move(project), path))
+        return 0;
+    m_openedDataFiles = std::move(resolved);
+    m_openedFolder = FolderOf(path);
+    return 1;
 }
 
 // An IEEE 1532 device's files and actions into the panel.
@@ -619,7 +663,8 @@ void CDeviceSetupPanel::WriteXcf(const std::string& path)
     // The project's own hold is the only one the checked target may be: the
     // codec writes it without this panel's permit.
     m_projectUse.Release();
-    const int rc = chainview::WriteXcfFile(m_context, Project(), path, errors);
+    int rc = 0;
+    WriteAsOpened(path, [&] { rc = chainview::WriteXcfFile(m_context, Project(), path, errors); });
     if (rc < 0) {
         EnterFilesInUse();
         // The project is not on disk: its unsaved mark stays. A file the
@@ -631,6 +676,24 @@ void CDeviceSetupPanel::WriteXcf(const std::string& path)
         return;
     }
     TakeSavedName(path);
+}
+
+// A save beside the file opened keeps the data-file texts it gave (a
+// relative name stays relative, so that the folder can move); the panel
+// goes on with the files as found.
+void CDeviceSetupPanel::WriteAsOpened(const std::string& path, const std::function<void()>& write)
+{
+    const bool beside = !m_openedDataFiles.fields.empty() && FolderOf(path) == m_openedFolder;
+    if (!beside) {
+        write();
+        return;
+    }
+    tarkon::ResolvedDataFiles found;
+    for (const auto& [place, text] : m_openedDataFiles.fields)
+        found.fields[place] = {text.resolved, text.written};
+    tarkon::RestoreChainDataFiles(*Project(), m_openedDataFiles);
+    write();
+    tarkon::RestoreChainDataFiles(*Project(), found);
 }
 
 void CDeviceSetupPanel::TakeSavedName(const std::string& path)
@@ -685,7 +748,9 @@ void CDeviceSetupPanel::SaveChainFileAs()
         return;
     }
     m_projectUse.Release();
-    if (!chainview::WriteDldFile(*Project(), path)) {
+    bool written = false;
+    WriteAsOpened(path, [&] { written = chainview::WriteDldFile(*Project(), path); });
+    if (!written) {
         EnterFilesInUse();
         Report(kestrad::Format("Cannot open file %s to write.\r\n", path));
         return;

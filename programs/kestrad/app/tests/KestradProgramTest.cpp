@@ -289,6 +289,23 @@ TEST(KestradProgram, TheExampleProgramsTheDeviceInTheUnitsSocket)
     EXPECT_EQ(state["devices"][0]["fuseRows"].get<std::vector<std::string>>(), jedtest::RowsOfFuses(jedec.fuses));
 }
 
+// A legacy chain file names its data file as the XCF example does, beside
+// it: run from another folder, the import finds it there.
+TEST(KestradProgram, AnImportedLegacyFileFindsItsDataFileBesideIt)
+{
+    shelltest::TempFolder folder("kestrad");
+    std::filesystem::create_directories(folder.File("project"));
+    std::filesystem::copy_file(kSource + "/examples/u3.jed", folder.File("project/u3.jed"));
+    shelltest::WriteText(folder.File("project/socket.dld"), "sf256  JPV    u3.jed\r\n");
+    const std::string dump = folder.File("state.json");
+    const Ran run = RunKestrad(folder, {"-infile", folder.File("project/socket.dld"), "-cabletype", "SIM"},
+                               {"TARKON_SIM_BOARD=" + kSource + "/sim/boards/kestrad.json", "TARKON_SIM_DUMP=" + dump});
+    ASSERT_EQ(run.code, 0) << run.output;
+    const jedtest::Jesd3File jedec = jedtest::CheckJesd3(shelltest::ReadText(kSource + "/examples/u3.jed"));
+    const nlohmann::json state = nlohmann::json::parse(shelltest::ReadText(dump));
+    EXPECT_EQ(state["devices"][0]["fuseRows"].get<std::vector<std::string>>(), jedtest::RowsOfFuses(jedec.fuses));
+}
+
 // The IEEE 1532 example: the programming unit runs its PROGRAM action on
 // the simulated CPLD; the rows are those its ISC data file holds.
 TEST(KestradProgram, TheIeee1532ExampleProgramsTheCpld)

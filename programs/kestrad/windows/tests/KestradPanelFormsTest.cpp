@@ -58,6 +58,7 @@
 #include "widgets/DialogParts.h"
 #include "widgets/QtText.h"
 #include "widgets/WindowWalk.h"
+#include "widgets/tests/InUseWindows.h"
 
 namespace {
 
@@ -779,6 +780,68 @@ TEST(KestradPanelForms, SaveTakesTheFieldStillBeingTyped)
         << shelltest::ReadText(f.project);
 }
 
+// The example names its data file "u3.jed", beside it. Ctrl+S with nothing
+// changed writes that name again (it used to write the path found, so that
+// the project no longer moved with its folder), while the panel and its runs
+// keep the file found; Save As into another folder names the file found,
+// and a data file chosen anew is written as chosen. An imported legacy file
+// likewise.
+TEST(KestradPanelForms, SaveBesideTheProjectKeepsTheDataFileAsTheFileNamedIt)
+{
+    Panels f;
+    ASSERT_NE(shelltest::ReadText(f.project).find("<File>u3.jed</File>"), std::string::npos);
+    f.frame.OpenDocumentFile(f.project);
+    const std::string found = f.shell.folder.File("project/u3.jed");
+    ASSERT_EQ(f.Text("dataFile"), found);
+    f.frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.frame));
+    QTest::keyClick(&f.frame, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(f.Modified());
+    std::string saved = shelltest::ReadText(f.project);
+    EXPECT_NE(saved.find("<File>u3.jed</File>"), std::string::npos) << saved;
+    EXPECT_EQ(f.Text("dataFile"), found);
+    EXPECT_EQ(std::string(f.Device()->GetFile()), found);
+
+    // Reopened from what it wrote, the project finds the same file.
+    f.frame.OpenDocumentFile(f.project);
+    EXPECT_EQ(f.Text("dataFile"), found);
+
+    const std::string elsewhere = f.shell.folder.File("other/moved.xcf");
+    fs::create_directories(fs::path(elsewhere).parent_path());
+    {
+        inusewin::FileDialogAnswer saveAs(elsewhere);
+        ASSERT_TRUE(inusewin::MenuByKeys(&f.frame, Qt::Key_F, Qt::Key_A));
+        ASSERT_TRUE(saveAs.seen && !saveAs.stuck);
+    }
+    saved = shelltest::ReadText(elsewhere);
+    EXPECT_NE(saved.find("<File>" + found + "</File>"), std::string::npos) << saved;
+
+    // Back beside the example: a file the user chose is written as chosen.
+    f.frame.OpenDocumentFile(f.project);
+    const std::string typed = f.Copy("examples/u3.jed", "project/typed.jed");
+    ASSERT_EQ(widgets::FromQt(f.frame.windowTitle()).find(f.project), 0u) << widgets::FromQt(f.frame.windowTitle());
+    TypeIn(f.frame, "dataFile", typed);
+    f.frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.frame));
+    QTest::keyClick(f.Find("dataFile"), Qt::Key_S, Qt::ControlModifier);
+    saved = shelltest::ReadText(f.project);
+    EXPECT_NE(saved.find("<File>" + typed + "</File>"), std::string::npos) << saved;
+
+    // A legacy file imported finds its data file beside it too, and Save As
+    // beside it names the file as it did.
+    const std::string dld = f.shell.folder.File("project/socket.dld");
+    shelltest::WriteText(dld, "sf256  JPV    u3.jed\r\n");
+    f.frame.OpenDocumentFile(dld);
+    EXPECT_EQ(f.Text("dataFile"), found);
+    const std::string again = f.shell.folder.File("project/again.dld");
+    {
+        inusewin::FileDialogAnswer saveAs(again);
+        ASSERT_TRUE(inusewin::MenuByKeys(&f.frame, Qt::Key_F, Qt::Key_A));
+        ASSERT_TRUE(saveAs.seen && !saveAs.stuck);
+    }
+    EXPECT_EQ(shelltest::ReadText(again), "sf256  JPV    u3.jed\r\n");
+}
+
 TEST(KestradPanelForms, TheAdditionalPaneShowsForAnFpgaAndTakesItsFilesTrimmed)
 {
     Panels f;
@@ -1195,6 +1258,51 @@ TEST(KestradPanelForms, TheFlashExampleOpenedByTheMenuRunsEveryOperationItOffers
     f.Enter("deviceName", "SL10");
     EXPECT_EQ(f.Entries("accessList"), std::vector<std::string>{"JTAG 1532 Mode"});
     EXPECT_EQ(std::string(f.Device()->GetDeviceOption()->GetAccessMode()), "JTAG");
+}
+
+// The flash example leaves out its flash's ReInitialize. Ctrl+S with
+// nothing changed keeps the flash (the save used to write the loader
+// without it, and the file saved then found no flash to program); reopened,
+// the saved file programs the flash, and a change to the flash the panel
+// runs is what the next save writes (the copy in the file's flash chain was
+// written instead).
+TEST(KestradPanelForms, CtrlSOfTheFlashExampleKeepsItsFlashAndTheChangesToIt)
+{
+    Panels f;
+    std::string error;
+    f.board = sim::SimBoard::Load(std::string(TARKON_SOURCE_DIR) + "/sim/boards/kestrad_flash.json", error);
+    ASSERT_TRUE(f.board) << error;
+    sim::SetCurrentBoard(f.board);
+    f.Copy("examples/flash.mcs", "user/flash.mcs");
+    const std::string example = f.Copy("examples/kestrad_flash.xcf", "user/kestrad_flash.xcf");
+    ASSERT_EQ(shelltest::ReadText(example).find("ReInitialize"), std::string::npos);
+    const auto save = [&] {
+        f.frame.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f.frame));
+        QTest::keyClick(&f.frame, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_FALSE(f.Modified());
+    };
+    f.frame.OpenDocumentFile(example);
+    save();
+    std::string saved = shelltest::ReadText(example);
+    const std::size_t flash = saved.find("<FlashDevice>");
+    ASSERT_NE(flash, std::string::npos) << saved;
+    EXPECT_NE(saved.find("<Name>simspi8</Name>", flash), std::string::npos) << saved;
+
+    f.frame.OpenDocumentFile(example);
+    {
+        shellqt::BoxesAnswered boxes({});
+        f.frame.Action(kestrad::kcmd::kDownload)->trigger();
+        ASSERT_TRUE(WaitFor([&] { return !f.frame.Busy(); }, 60));
+        EXPECT_EQ(boxes.texts, std::vector<std::string>{});
+    }
+    EXPECT_EQ(f.Status(), "PASSED") << f.Pane();
+
+    const std::string readBack = f.shell.folder.File("user/read.mcs");
+    f.Device()->GetFPGALoader()->GetFlashDeviceInfo()->SetReadBackFile(readBack.c_str());
+    save();
+    saved = shelltest::ReadText(example);
+    EXPECT_NE(saved.find("<ReadBackFile>" + readBack + "</ReadBackFile>"), std::string::npos) << saved;
 }
 
 TEST(KestradPanelForms, SelectDeviceShowsTheChosenPackagesAdapters)
