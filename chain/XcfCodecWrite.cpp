@@ -347,7 +347,9 @@ void WriteLoader(XcfText& w, const XcfFPGALoader& loader, Encode encode)
         WriteLoaderDevice(w, *cpld, nullptr, encode);
         w.Close(3, "CPLDDevice");
     }
-    if (const XcfFlashChain* chain = loader.GetFlashChainInfo()) {
+    // A file's flash device without its ReInitialize flag is read beside an
+    // empty chain: the device is written then, or a save would lose it.
+    if (const XcfFlashChain* chain = loader.GetFlashChainInfo(); chain && chain->GetDeviceCount() > 0) {
         for (int i = 0; i < chain->GetDeviceCount(); ++i)
             WriteFlashDevice(w, *chain->GetDevice(i));
     } else if (const XcfFlashDevice* flash = loader.GetFlashDeviceInfo()) {

@@ -286,6 +286,35 @@ TEST(XcfRead, AFlashDeviceWithTwoReinitializeFlagsIsOneDevice)
     EXPECT_EQ(Slurp(dir / "first.xcf"), Slurp(dir / "second.xcf"));
 }
 
+// The shipped flash examples leave the optional ReInitialize flag out: a
+// save keeps their flash device, and the saved file reads back the same.
+TEST(XcfRead, AFlashDeviceWithoutItsReinitializeFlagSurvivesASave)
+{
+    const auto count = [](const std::string& text) {
+        std::size_t n = 0;
+        for (std::size_t at = text.find("<FlashDevice>"); at != std::string::npos; at = text.find("<FlashDevice>", at + 1))
+            ++n;
+        return n;
+    };
+    for (const char* example : {"flash.xcf", "spi_fpga.xcf", "spi_setup.xcf", "kestrad_flash.xcf"}) {
+        SCOPED_TRACE(example);
+        const std::string path = std::string(TARKON_SOURCE_DIR) + "/examples/" + example;
+        const std::string given = Slurp(path);
+        ASSERT_EQ(count(given), 1u);
+        ASSERT_EQ(given.find("ReInitialize"), std::string::npos) << "the flag is here: the case is not tried";
+        const ReadResult r = ReadChainFile(path);
+        ASSERT_EQ(r.rc, 0) << (r.errors.empty() ? "" : r.errors.front());
+        TempDir dir;
+        ASSERT_GE(WriteChainFile(r.project.get(), (dir / "first.xcf").string()), 0);
+        const std::string first = Slurp(dir / "first.xcf");
+        EXPECT_EQ(count(first), 1u) << first;
+        const ReadResult again = ReadChainFile((dir / "first.xcf").string());
+        ASSERT_EQ(again.rc, 0);
+        ASSERT_GE(WriteChainFile(again.project.get(), (dir / "second.xcf").string()), 0);
+        EXPECT_EQ(first, Slurp(dir / "second.xcf"));
+    }
+}
+
 TEST(XcfRead, LegacyAndLooseForms)
 {
     const ReadResult r = ReadChainFile(DataFile("legacy.xcf"));

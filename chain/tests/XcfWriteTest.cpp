@@ -235,7 +235,9 @@ TEST(XcfWrite, TheFlashChainDecidesWhichFlashDevicesAreWritten)
     XcfFPGALoader* loader = project.NewChain()->NewDevice()->NewFPGALoader();
     loader->NewFLASHDevice()->SetName("own");
     XcfFlashChain* chain = loader->NewFlashChain();
-    EXPECT_TRUE(flashes(WriteToText(project)).empty()); // an empty chain: none, not even its own
+    // An empty chain (a file's device without its ReInitialize flag): the
+    // loader's own device.
+    EXPECT_EQ(flashes(WriteToText(project)), (std::vector<std::string>{"own"}));
 
     for (const char* name : {"f1", "f2", "f3"})
         chain->NewDevice()->SetName(name);
