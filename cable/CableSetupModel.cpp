@@ -187,11 +187,13 @@ void CableSetupModel::Init(const std::string& preset)
     customAddressEnabled = false;
     m_bPortSetting = 1;
     if (m_variant.stepper && !port.empty()) {
-        // A stored text that is none of the three leaves the box empty.
+        // A stored text that is none of the three selects nothing but stays
+        // as the box's text: an OK that touched nothing keeps the port (a
+        // hexadecimal address, a USB cable's name) the player reads.
         const int listed = portBox.Find(port);
         portBox.Select(listed);
         if (listed < 0)
-            portBox.text.clear();
+            portBox.text = port;
     } else if (IsParallelAddress(port)) {
         const int listed = portBox.Find(port);
         if (listed >= 0) {

@@ -456,8 +456,10 @@ TEST_F(StepperSetup, StoredKeysSetTheControls)
          parallel,
          {off, shut, {true, true}, shut},
          true},
-        {"a port none of the three", {{"Port", "0x2F8"}, {"Cable", "SIM"}}, 0, "SIM", "", parallel,
-         {off, off, off, shut}, false},
+        {"a port none of the three, kept as typed", {{"Port", "0x2F8"}, {"Cable", "SIM"}}, 0, "SIM", "0x2F8",
+         parallel, {off, off, off, shut}, false},
+        {"a USB cable's name on the parallel cable", {{"Port", "EzUSB-1"}, {"Cable", "BRENVOK"}}, 0, "BRENVOK",
+         "EzUSB-1", parallel, {off, off, off, shut}, false},
     };
     FtdiBus().SetChannels({});
     EzUsbBus().SetCableCount(0);
@@ -468,6 +470,8 @@ TEST_F(StepperSetup, StoredKeysSetTheControls)
         EXPECT_EQ(m.cableBox.text, c.cableText) << c.name;
         EXPECT_EQ(m.portBox.text, c.portText) << c.name;
         EXPECT_EQ(m.portBox.items, c.ports) << c.name;
+        if (std::find(c.ports.begin(), c.ports.end(), c.portText) == c.ports.end())
+            EXPECT_EQ(m.portBox.selection, -1) << c.name << ": a text of none of the entries selects none";
         EXPECT_TRUE(m.autoDetectEnabled) << c.name << ": enabled whatever the cable";
         EXPECT_EQ(m.keyPort.checked, c.keyPort) << c.name;
         const Pin order[] = {Pin::kTrst, Pin::kQoren, Pin::kProg, Pin::kDone};
@@ -557,6 +561,19 @@ TEST_F(StepperSetup, OkReportsWhatItFoundAndStoresOrStaysOpen)
         EXPECT_EQ(host.settings["Port"], "0x0378") << c.name;
         EXPECT_EQ(host.settings["KeyPort"], "TRUE") << c.name;
         EXPECT_EQ(host.settings.count("INIT Connected"), 0u) << c.name;
+    }
+}
+
+// OK with nothing touched stores the port as it was, also one that is none
+// of the box's entries.
+TEST_F(StepperSetup, AnUntouchedOkKeepsAPortOfNoneOfTheEntries)
+{
+    for (const char* port : {"0x2F8", "3F8", "EzUSB-1"}) {
+        host.settings = {{"Port", port}, {"Cable", "SIM"}};
+        CableSetupModel& m = OpenStepper();
+        ASSERT_EQ(m.Ok(), CableSetupModel::Ending::kOk) << port;
+        EXPECT_EQ(host.settings["Port"], port);
+        EXPECT_EQ(host.settings["Cable"], "SIM");
     }
 }
 

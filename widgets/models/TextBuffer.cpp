@@ -116,6 +116,19 @@ const char* LineEndName(int mode)
     }
 }
 
+int ColumnAfter(std::string_view text, int column, int tab)
+{
+    std::size_t i = 0;
+    for (;;) {
+        const std::size_t at = text.find('\t', i);
+        if (at == std::string_view::npos)
+            return column + static_cast<int>(text.size() - i);
+        column += static_cast<int>(at - i);
+        column = (column / tab + 1) * tab;
+        i = at + 1;
+    }
+}
+
 void CInsertShift::AdjustPosition(TextPos& p) const
 {
     if (p.line < m_start.line)
@@ -232,6 +245,7 @@ CTextBuffer::LineRecord CTextBuffer::MakeLine(std::string_view text)
 
 void CTextBuffer::SetLineText(int line, std::string_view text)
 {
+    m_widestColumns = -1;
     const std::string copy(text);
     LineRecord& r = m_lines[static_cast<std::size_t>(line)];
     Reserve(r, static_cast<int>(copy.size()));
@@ -242,6 +256,7 @@ void CTextBuffer::SetLineText(int line, std::string_view text)
 
 void CTextBuffer::AddLine(std::string_view text, int at)
 {
+    m_widestColumns = -1;
     LineRecord r = MakeLine(text);
     if (at < 0 || at >= GetLineCount())
         m_lines.push_back(r);
@@ -251,6 +266,7 @@ void CTextBuffer::AddLine(std::string_view text, int at)
 
 void CTextBuffer::ExtendLine(int line, std::string_view text)
 {
+    m_widestColumns = -1;
     if (text.empty())
         return;
     const std::string copy(text);
@@ -262,11 +278,14 @@ void CTextBuffer::ExtendLine(int line, std::string_view text)
 
 void CTextBuffer::InsertLines(int at, std::vector<LineRecord>&& lines)
 {
+    m_widestColumns = -1;
     m_lines.insert(m_lines.begin() + at, lines.begin(), lines.end());
 }
 
 int CTextBuffer::FirstLineWithMark(std::uint32_t mask) const
 {
+    if (!(m_marksSet & mask))
+        return -1;
     for (int l = 0; l < GetLineCount(); ++l)
         if (m_lines[static_cast<std::size_t>(l)].marks & mask)
             return l;
@@ -307,6 +326,7 @@ void CTextBuffer::SetLineMark(int line, std::uint32_t mask, bool set, bool remov
         }
     }
     m_lines[static_cast<std::size_t>(line)].marks = marks;
+    m_marksSet |= marks;
     UpdateViews(nullptr, nullptr, UF_ONELINE | UF_MARKS, line);
 }
 
@@ -378,8 +398,31 @@ void CTextBuffer::DetachView(TextBufferView* view)
         m_views.erase(it);
 }
 
+int CTextBuffer::WidestColumns(int tabSize, int* line) const
+{
+    if (m_widestColumns < 0 || m_widestTab != tabSize) {
+        m_widestColumns = 0;
+        m_widestLine = 0;
+        for (std::size_t l = 0; l < m_lines.size(); ++l) {
+            const LineRecord& r = m_lines[l];
+            const int columns =
+                ColumnAfter({r.chars ? r.chars : "", static_cast<std::size_t>(r.charCount)}, 0, tabSize);
+            if (columns > m_widestColumns) {
+                m_widestColumns = columns;
+                m_widestLine = static_cast<int>(l);
+            }
+        }
+        m_widestTab = tabSize;
+    }
+    if (line)
+        *line = m_widestLine;
+    return m_widestColumns;
+}
+
 void CTextBuffer::UpdateViews(TextBufferView* source, const CEditShift* context, std::uint32_t flags, int line)
 {
+    if (flags != (UF_ONELINE | UF_MARKS))
+        m_widestColumns = -1; // every text change comes through here
     // A view may detach while it is told.
     const std::vector<TextBufferView*> views = m_views;
     for (TextBufferView* v : views)
@@ -482,6 +525,8 @@ void CTextBuffer::Clear()
         FreeLine(r);
     m_lines.clear();
     m_lines.shrink_to_fit();
+    m_marksSet = 0;
+    m_widestColumns = -1;
     m_undo.clear();
     m_nUndoPos = m_nSavedUndoPos = 0;
     m_bReady = false;

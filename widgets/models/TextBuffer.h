@@ -57,6 +57,12 @@ enum EditAction : int {
 const char* LineEndText(int mode);
 const char* LineEndName(int mode);
 
+// The screen column after text that starts at `column`: from tab to tab,
+// as only a tab takes more than one column.
+int ColumnAfter(std::string_view text, int column, int tab);
+// The editors' tab stops, in columns.
+inline constexpr int kTabColumns = 4;
+
 // How an edit moves the positions a view keeps.
 class CEditShift {
 public:
@@ -174,6 +180,11 @@ public:
     int FirstLineWithMark(std::uint32_t mask) const;
     int LineWithSingleMark(std::uint32_t mask) const;
     void SetLineMark(int line, std::uint32_t mask, bool set, bool removeFromOthers);
+    // The screen columns of the widest line at that tab size (line: the
+    // first line so wide), kept until the text changes: a loader off the
+    // window's thread finds it there, as a scan of every line of a large
+    // file would hold the window.
+    int WidestColumns(int tabSize, int* line = nullptr) const;
 
     // The text from start up to (not including) end; lines joined by lineEnd
     // (CR LF when null).
@@ -313,6 +324,12 @@ private:
     std::string m_error;
     std::shared_ptr<const std::string> m_block; // what loaded lines borrow
     std::shared_ptr<const std::string> m_image; // the program image
+    // Every mark set on a line since the buffer was cleared: a mark never
+    // set is on no line, and needs no look through every line.
+    std::uint32_t m_marksSet = 0;
+    mutable int m_widestTab = 0;
+    mutable int m_widestColumns = -1; // -1: not known for the text as it is
+    mutable int m_widestLine = 0;
 };
 
 } // namespace widgets

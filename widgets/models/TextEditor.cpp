@@ -17,21 +17,6 @@ int NextColumn(int column, char c, int tab)
     return c == '\t' ? (column / tab + 1) * tab : column + 1;
 }
 
-// The screen column after text that starts at `column`: from tab to tab,
-// as only a tab takes more than one column.
-int ColumnAfter(std::string_view text, int column, int tab)
-{
-    std::size_t i = 0;
-    for (;;) {
-        const std::size_t at = text.find('\t', i);
-        if (at == std::string_view::npos)
-            return column + static_cast<int>(text.size() - i);
-        column += static_cast<int>(at - i);
-        column = (column / tab + 1) * tab;
-        i = at + 1;
-    }
-}
-
 std::string Upper(std::string_view s)
 {
     std::string out(s);
@@ -191,11 +176,8 @@ int TextEditor::GetLineColumns(int line)
 
 int TextEditor::WidestLine()
 {
-    if (m_widestLine < 0) {
-        m_widestLine = 0;
-        for (int l = 0; l < GetLineCount(); ++l)
-            m_widestLine = std::max(m_widestLine, GetLineColumns(l));
-    }
+    if (m_widestLine < 0)
+        m_widestLine = m_buffer ? m_buffer->WidestColumns(m_tabSize, &m_widestAt) : 0;
     return m_widestLine;
 }
 
@@ -1376,8 +1358,19 @@ void TextEditor::OnBufferChanged(TextBufferView*, const CEditShift* context, std
         SetTopLine(std::clamp(top.line, 0, GetLineCount() - 1));
         m_port.CaretChanged();
     }
-    if (flags & UF_WIDTH)
-        m_widestLine = -1;
+    if (flags & UF_WIDTH) {
+        // One line changed: only it can widen the text, and only the widest
+        // line narrowing has every line measured again (a key typed in a
+        // large file would otherwise hold the window).
+        const bool one = (flags & UF_ONELINE) && m_widestLine >= 0 && line >= 0 && line < GetLineCount();
+        const int columns = one ? ColumnOfChar(line, GetLineLength(line)) : 0;
+        if (one && columns >= m_widestLine) {
+            m_widestLine = columns;
+            m_widestAt = line;
+        } else if (!one || line == m_widestAt) {
+            m_widestLine = -1;
+        }
+    }
     if (flags & (UF_LINECOUNT | UF_WIDTH))
         m_port.ScrollRangesChanged();
 }

@@ -269,11 +269,12 @@ private:
     TextEditorPort& m_port;
     CTextBuffer* m_buffer = nullptr;
     int m_screenLines = 1, m_screenColumns = 1;
-    int m_tabSize = 4;
+    int m_tabSize = kTabColumns;
     TextPos m_cursor, m_anchor, m_selFrom, m_selTo;
     int m_keptColumn = -1;
     int m_topLine = 0, m_firstColumn = 0;
     int m_widestLine = -1;
+    int m_widestAt = -1; // a line of the widest line's columns
     std::vector<int> m_columnCache;
     std::vector<std::int64_t> m_scanStates; // -1: not computed
     std::unordered_map<int, LineLayout> m_layouts;

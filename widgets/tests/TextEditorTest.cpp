@@ -219,4 +219,37 @@ TEST(TextEditor, ScrollOffsetsFollowEditsTheCursorAndATextThatFits)
     EXPECT_EQ(e.editor.TopLine(), 0) << "everything fits";
 }
 
+// The text's width (the horizontal scroll range) after each kind of edit:
+// a typed key measures its line alone, the widest line narrowing and a cut
+// of lines measure every line again, tabs to their stops.
+TEST(TextEditor, TheWidestLineFollowsEveryEdit)
+{
+    using widgets::TextPos;
+    Editing e("ab\n\tabcdef\nxyz\n123456789\n");
+    EXPECT_EQ(e.editor.WidestLine(), 10) << "a tab to its stop of four";
+    EXPECT_EQ(e.buffer.WidestColumns(4), 10);
+    EXPECT_EQ(e.buffer.WidestColumns(8), 14) << "measured again for another tab size";
+
+    e.editor.PlaceCursor(TextPos{3, 2});
+    for (char c : std::string("defghijk"))
+        e.editor.TypeChar(c);
+    EXPECT_EQ(e.editor.WidestLine(), 11) << "a typed line wider than the rest";
+    e.editor.PlaceCursor(TextPos{0, 0});
+    e.editor.DeleteForward();
+    EXPECT_EQ(e.editor.WidestLine(), 11) << "a narrower line that was not the widest";
+    e.editor.PlaceCursor(TextPos{11, 2});
+    e.editor.Backspace();
+    e.editor.Backspace();
+    EXPECT_EQ(e.editor.WidestLine(), 10) << "the widest narrowed: the next one";
+    ASSERT_TRUE(e.buffer.DeleteWithUndo(nullptr, 1, 0, 2, 0, widgets::kActionDelete));
+    EXPECT_EQ(e.editor.WidestLine(), 9) << "the widest line cut away";
+    TextPos at;
+    ASSERT_TRUE(e.buffer.Undo(at));
+    EXPECT_EQ(e.editor.WidestLine(), 10) << "and back";
+    EXPECT_EQ(e.buffer.WidestColumns(4), 10);
+    e.buffer.Clear();
+    e.buffer.SetupNew();
+    EXPECT_EQ(e.editor.WidestLine(), 0);
+}
+
 } // namespace

@@ -148,6 +148,10 @@ bool CMainFrame::ReadDocument(CSvfStepperDoc& document, const std::string& path,
             read = done;
             return true;
         });
+        // The view's width comes from every line: measured here, not by the
+        // window once it shows the text.
+        if (opened)
+            document.Buffer().WidestColumns(widgets::kTabColumns);
         QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
     });
     loop.exec();

@@ -877,6 +877,31 @@ TEST(SvfFrame, CableSetupBetweenStepsDropsTheRunsCableAtOk)
     EXPECT_TRUE(p.shown.empty()) << p.shown.front();
 }
 
+// OK in Cable Setup with nothing touched keeps a port the box does not
+// list (an address typed by hand, a USB cable's name): shown as it is
+// stored, stored again as it was.
+TEST(SvfFrame, CableSetupOkUntouchedKeepsAPortTheBoxDoesNotList)
+{
+    Program p;
+    for (const std::string port : {"3F8", "EzUSB-1"}) {
+        const std::string ini = "[Port and Cable Setting]\r\nPort=" + port + "\r\nCable=SIM\r\n";
+        WriteText(p.File("config/tarkon/SvfStepper.ini"), ini);
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<CCableSetupDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            shown = dialog->findChild<QComboBox*>(QStringLiteral("port"))->currentText();
+            QTest::keyClick(dialog, Qt::Key_Return);
+        });
+        p.Trigger(cmd::kCableSetup);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !QApplication::activeModalWidget(); }, 20000));
+        EXPECT_EQ(shown.toStdString(), port);
+        EXPECT_EQ(p.context.settings.Read("Port and Cable Setting", "Port"), port);
+        EXPECT_EQ(p.context.settings.Read("Port and Cable Setting", "Cable"), "SIM");
+        EXPECT_TRUE(p.host.boxes.empty()) << p.host.boxes.front();
+    }
+}
+
 TEST(SvfFrame, ResetAllStopsAGoBetweenStatements)
 {
     Program p;
@@ -1545,3 +1570,4 @@ TEST(SvfFrame, SteppingCommandsAndTheOptionsDialogSayTheirOwnWords)
 }
 
 } // namespace
+
