@@ -240,6 +240,40 @@ TEST(OfferedOperationsOfMdr, WaitTheOptionsDelayInTheSvfFile)
 
 // The USERCODE display shows the value read once, in sequence and after a
 // turbo stream alike.
+// An operation a chain's SVF file cannot carry leaves its device in bypass:
+// the console of a run with -o, which shows no box, says so before the
+// build's success, in the sequential file and in the turbo one alike.
+TEST(OfferedOperationsInAChainSvf, ThatTheFileCannotCarrySayWhyTheDeviceIsBypassed)
+{
+    struct Build {
+        const char* operation;
+        bool turbo;
+        const char* notice;
+    };
+    for (const Build& b : {Build{"Program CONFIG Register", false, "SVF mode"},
+                           Build{"Read and Save JEDEC", true, "SVF Turbo mode"}}) {
+        SCOPED_TRACE(b.operation);
+        const Case c{"", "SimFuse", b.operation, Way::kSvf};
+        shelltest::TempFolder folder("offered");
+        const std::string chain = folder.File("chain.xcf");
+        shelltest::WriteText(chain, ChainText(c, SeatOf(c.family, folder), DataFileOf(c, folder)));
+        const std::string svf = folder.File("out.svf");
+        const std::vector<std::string> args =
+            b.turbo ? std::vector<std::string>{chain, "/t", "/f", "/o", svf}
+                    : std::vector<std::string>{"-infile", chain, "-outfiletype", "-svf", "-outfile", svf, "-o"};
+        const programtest::Started started = programtest::StartTarkon(folder, args, "run");
+        const programtest::Ended end = programtest::Wait(started);
+        const std::string output = shelltest::ReadText(started.outPath);
+        ASSERT_TRUE(end.ended) << output;
+        EXPECT_EQ(end.code, 0) << output;
+        const std::size_t notice = output.find(std::string("\r\nDevice sf256: ") + b.operation +
+                                               " \r\nOperation is not supported in " + b.notice +
+                                               ".\r\nDevice will be put in bypass mode.\r\n");
+        ASSERT_NE(notice, std::string::npos) << output;
+        EXPECT_GT(output.find("SVF File: Successful."), notice) << output;
+    }
+}
+
 TEST(OfferedOperationsOfTheUsercodeDisplay, ShowTheValueOnce)
 {
     for (const Way way : {Way::kRun, Way::kTurbo}) {
