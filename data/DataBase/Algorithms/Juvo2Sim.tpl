@@ -76,7 +76,7 @@
 			fnVerifyUfm ! Verify the user flash, fnExit };
 	</Operation_List>
 	<Operation_List label="SVF Sequential Framed">
-		"Display ID" = { fnInit, fnReadID ! Read the ID code };
+		"Display ID" = { fnInit, fnDisplayID ! Read the ID code and save it };
 		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
 		"Security Erase Feature Row" = { fnInit, fnCheckID, fnEnable,
 			fnEraseFeatureRow ! Erase the feature row, fnExit };
@@ -88,6 +88,15 @@
 			fnLockWithProtectKey ! Lock the feature row, fnExit };
 		"XFLASH UFM Program,Verify" = { fnInit, fnCheckID, fnEnable, fnProgramUfm ! Program the user flash,
 			fnVerifyUfm ! Verify the user flash, fnExit };
+		"Security Read Feature Row" = { fnInit, fnCheckID, fnReadFeatureRow ! Read the feature row };
+		"Security Read Feature Bits" = { fnInit, fnCheckID, fnReadFeature ! Read the feature bits };
+		"Security Check Feature Row" = { fnInit, fnCheckID, fnCheckFeatureRowLock ! Check the feature row lock };
+		"Security Program Feature Bits" = { fnInit, fnCheckID, fnEnable,
+			fnProgramFeature ! Program the feature bits, fnExit };
+		"Read Manufacturing Register" = { fnInit, fnCheckID, fnReadMfg ! Read the manufacturing register };
+		"Program Manufacturing Register" = { fnInit, fnCheckID, fnEnable,
+			fnProgramMfg ! Program the manufacturing register, fnExit };
+		"XFLASH Display UFM" = { fnInit, fnCheckID, fnReadUfm ! Read the user flash };
 	</Operation_List>
 	<Operation_List label="SVF Sequential Unframed">
 		"Display ID" = { fnInit, fnReadID ! Read the ID code };

@@ -60,6 +60,7 @@ MDR_BSCANPROGRAM
 		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
 		"MDR" = { fnInit, fnCheckID ! Check the ID code, fnHold ! Hold the pins at their states,
 			fnWait ! Keep them for the delay, fnBypass ! Let the pins go };
+		"Capture Only" = { fnInit, fnCapture ! Capture the boundary register, fnSaveCapture ! Save it };
 	</Operation_List>
 	<Operation_List label="SVF Sequential Unframed">
 		"Verify ID" = { fnInit ! Reset the TAP and set the chain around the device, fnCheckID ! Check the ID code };

@@ -51,8 +51,10 @@
 		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
 	</Operation_List>
 	<Operation_List label="SVF Sequential Framed">
-		"Display ID" = { fnInit, fnReadID ! Read the ID code };
+		"Display ID" = { fnInit, fnDisplayID ! Read the ID code and save it };
 		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
+		"Read EBR" = { fnInit, fnCheckID, fnEnable, fnReadBack [READ] ! Read the fuse rows with the EBR back,
+			fnSave ! Save the rows with the control register and USERCODE that the bitstream needs, fnExit };
 	</Operation_List>
 	<Operation_List label="SVF Sequential Unframed">
 		"Display ID" = { fnInit, fnReadID ! Read the ID code };

@@ -219,7 +219,7 @@
 			fnProgramRows [PROGRAM] ! Program the fuse rows, fnExit ! Leave programming mode: the part wakes up,
 			VERIFY_PROGRAM_DONE_INIT ! Check that the part raised DONE };
 		"Verify Only" = { fnInit, fnCheckID, fnEnable, fnVerifyRows [VERIFY] ! Verify the fuse rows, fnExit };
-		"Display ID" = { fnInit, fnReadID ! Read the ID code };
+		"Display ID" = { fnInit, fnDisplayID ! Read the ID code and save it };
 		"Read USERCODE" = { fnInit, fnReadUsercode ! Read the USERCODE };
 		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
 		"FLASH Erase,Program,Verify" = { fnInit ! Reset the TAP and set the chain around the device,
@@ -230,6 +230,87 @@
 			fnProgramRows [PROGRAM] ! Program the fuse rows, fnExit };
 		"FLASH Program" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the flash array,
 			fnProgramRows [PROGRAM] ! Program the flash rows, fnExit };
+		"Re-Initialize" = { fnInit, fnExit ! Leave the programming mode a failed operation left on };
+		"Read and Save JEDEC" = { fnInit, fnCheckID, fnEnable, fnReadBack [READ] ! Read the fuse rows back,
+			fnSave ! Save the rows read, fnExit };
+		"Calculate Checksum" = { fnInit, fnCheckID, fnEnable, fnReadBack [READ] ! Read the fuse rows back,
+			fnSave ! Save the rows read for the sum, fnExit };
+		"Calculate Data CRC" = { fnInit, fnCheckID, fnEnable, fnReadBack [READ] ! Read the fuse rows back,
+			fnSave ! Save the rows read for the CRC, fnExit };
+		"Verify USERCODE" = { fnInit, fnVerifyUsercode ! Compare the USERCODE with the data file's };
+		"Read DONE Bit" = { fnInit, fnCheckID ! Check the ID code,
+			fnReadDone ! Read and save the status register that holds DONE };
+		"Display USERCODE" = { fnInit, fnCaptureUsercode ! Read the USERCODE,
+			fnSaveUsercode ! Save the USERCODE read };
+		"Read Control Register0" = { fnInit, fnCheckID, fnReadControl0 ! Read control register 0 };
+		"Program Control Register0" = { fnInit, fnCheckID, fnEnable,
+			fnProgramControl0 ! Program control register 0, fnExit };
+		"Read Control Register1" = { fnInit, fnCheckID, fnReadControl1 ! Read control register 1 };
+		"Program Control Register1" = { fnInit, fnCheckID, fnEnable,
+			fnProgramControl1 ! Program control register 1, fnExit };
+		"Security Read Feature Bits" = { fnInit, fnCheckID, fnReadFeature ! Read the feature bits };
+		"Security Program Feature Bits" = { fnInit, fnCheckID, fnEnable,
+			fnProgramFeature ! Program the feature bits, fnExit };
+		"Read Manufacturing Register" = { fnInit, fnCheckID, fnReadMfg ! Read the manufacturing register };
+		"Program Manufacturing Register" = { fnInit, fnCheckID, fnEnable,
+			fnProgramMfg ! Program the manufacturing register, fnExit };
+		"Read CONFIG Register" = { fnInit, fnCheckID, fnReadConfig ! Read the CONFIG register };
+		"Program CONFIG Register" = { fnInit, fnCheckID, fnEnable,
+			fnProgramConfig ! Program the CONFIG register, fnExit };
+		"Read Status Register" = { fnInit, fnCheckID, fnReadStatus ! Read the status register };
+		"Read Programming Status" = { fnInit, fnCheckID, fnReadPins ! Capture the programming pins };
+		"Manufacturing Read MES Fuses" = { fnInit, fnCheckID, fnReadMes ! Read the MES register };
+		"XFLASH Display TAG" = { fnInit, fnCheckID, fnReadTag ! Read the TAG memory };
+		"XFLASH TAG Program,Verify" = { fnInit, fnCheckID, fnEnable, fnProgramTag ! Program the TAG memory,
+			fnVerifyTag ! Verify the TAG memory, fnExit };
+		"XSRAM Read EBR" = { fnInit, fnCheckID, fnEnable, fnReadBack [READ] ! Read the rows with the EBR back,
+			fnSave ! Save the rows read, fnExit };
+		"Read EBR" = { fnInit, fnCheckID, fnEnable, fnReadBack [READ] ! Read the rows with the EBR back,
+			fnSave ! Save the rows read, fnExit };
+		"Program with Static EBR" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array,
+			fnProgram [PROGRAM] ! Program the fuse rows with the EBR read before,
+			fnVerify [VERIFY] ! Verify the fuse rows, fnExit };
+		"XFLASH Program USF from PROM file" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array,
+			fnProgram [PROGRAM] ! Program the fuse rows with the PROM image in the EBR,
+			fnVerify [VERIFY] ! Verify the fuse rows, fnExit };
+		"Serial Program" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array,
+			fnProgram [PROGRAM] ! Program the fuse rows, fnVerify [VERIFY] ! Verify the fuse rows,
+			fnExit ! Leave programming mode: the part wakes up and raises DONE };
+		"Program,Verify" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array,
+			fnProgram [PROGRAM] ! Program the fuse rows, fnVerify [VERIFY] ! Verify the fuse rows, fnExit };
+		"XFLASH Program" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the flash array in the background,
+			fnProgram [PROGRAM] ! Program the flash rows, fnExit };
+		"Intelligent Erase,Program,Verify" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array,
+			fnProgram [PROGRAM] ! Program the fuse rows, fnVerify [VERIFY] ! Verify the fuse rows, fnExit };
+		"Byte-wide Erase,Program,Verify" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array,
+			fnProgram [PROGRAM] ! Program the fuse rows, fnVerify [VERIFY] ! Verify the fuse rows, fnExit };
+		"XEE Program" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array in the background,
+			fnProgram [PROGRAM] ! Program the fuse rows, fnVerify [VERIFY] ! Verify the fuse rows, fnExit };
+		"XSRAM Program" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array in the background,
+			fnProgram [PROGRAM] ! Program the fuse rows, fnVerify [VERIFY] ! Verify the fuse rows, fnExit };
+		"JTAG Burst Program" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array,
+			fnProgram [PROGRAM] ! Program the fuse rows, fnVerify [VERIFY] ! Verify the fuse rows, fnExit };
+		"Fast Program" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array,
+			fnProgram [PROGRAM] ! Program the fuse rows, fnVerify [VERIFY] ! Verify the fuse rows, fnExit };
+		"XSRAM Fast Program" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array in the background,
+			fnProgram [PROGRAM] ! Program the fuse rows, fnVerify [VERIFY] ! Verify the fuse rows, fnExit };
+		"Security Program Encryption Key" = { fnInit, fnCheckID, fnEnable,
+			fnProgramSecurityKey ! Program the encryption key, fnExit };
+		"Security Program Flash Protect Key" = { fnInit, fnCheckID, fnEnable,
+			fnProgramProtectKey ! Program the flash protection key, fnExit };
+		"SRAM Program" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Clear the configuration cells,
+			fnProgram [PROGRAM] ! Load the fuse rows into the configuration cells,
+			fnVerify [VERIFY] ! Verify the fuse rows, fnExit };
+		"PCM Program" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array through the processor port,
+			fnProgram [PROGRAM] ! Program the fuse rows, fnVerify [VERIFY] ! Verify the fuse rows, fnExit };
+		"Security Erase,Program,Verify" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array,
+			fnProgramEncrypted [PROGRAM] ! Program the encrypted rows: the part decrypts them with the key it holds,
+			fnVerifyEncrypted [VERIFY] ! Verify the rows encrypted again by the part, fnExit };
+		"Security EPV with Encrypt Only Option" = { fnInit, fnCheckID, fnEnable,
+			fnProgramSecurityKey ! Program the encryption key, fnErase [ERASE] ! Erase the fuse array,
+			fnProgramEncrypted [PROGRAM] ! Program the encrypted rows with that key,
+			fnVerifyEncrypted [VERIFY] ! Verify the encrypted rows,
+			fnProgramEncryptOnly ! Set the option that the part takes encrypted data only, fnExit };
 	</Operation_List>
 	<Operation_List label="SVF Sequential Unframed">
 		"Erase,Program,Verify" = { fnInit ! Reset the TAP and set the chain around the device,

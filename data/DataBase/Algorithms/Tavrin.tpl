@@ -91,9 +91,13 @@
 			fnVerifyRows [VERIFY] ! Verify the fuse rows, fnExit ! Leave programming mode };
 		"Erase Only" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array, fnExit };
 		"Verify Only" = { fnInit, fnCheckID, fnEnable, fnVerifyRows [VERIFY] ! Verify the fuse rows, fnExit };
-		"Display ID" = { fnInit, fnReadID ! Read the ID code };
+		"Display ID" = { fnInit, fnDisplayID ! Read the ID code and save it };
 		"Read USERCODE" = { fnInit, fnReadUsercode ! Read the USERCODE };
 		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
+		"Read and Save JEDEC" = { fnInit, fnCheckID, fnEnable, fnReadBack [READ] ! Read the fuse rows back,
+			fnSave ! Save the rows read, fnExit };
+		"XSRAM Read EBR" = { fnInit, fnCheckID, fnEnable, fnReadBack [READ] ! Read the rows with the EBR back,
+			fnSave ! Save the rows read, fnExit };
 	</Operation_List>
 	<Operation_List label="SVF Sequential Unframed">
 		"Erase,Program,Verify" = { fnInit ! Reset the TAP and set the chain around the device,

@@ -83,8 +83,13 @@
 			fnVerify [VERIFY] ! Verify the fuse rows, fnExit ! Leave programming mode };
 		"Verify Only" = { fnInit, fnCheckID, fnEnable, fnVerify [VERIFY] ! Verify the fuse rows, fnExit };
 		"Erase Only" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array, fnExit };
-		"Display ID" = { fnInit, fnReadID ! Read the ID code };
+		"Display ID" = { fnInit, fnDisplayID ! Read the ID code and save it };
 		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
+		"Read and Save JEDEC" = { fnInit, fnCheckID, fnEnable, fnReadBack [READ] ! Read the fuse rows back,
+			fnSave ! Save the rows read, fnExit };
+		"Calculate Checksum" = { fnInit, fnCheckID, fnEnable, fnReadBack [READ] ! Read the fuse rows back,
+			fnSave ! Save the rows read for the sum, fnExit };
+		"Verify USERCODE" = { fnInit, fnVerifyUsercode ! Compare the USERCODE with the data file's };
 	</Operation_List>
 	<Operation_List label="SVF Sequential Unframed">
 		"Erase,Program,Verify" = { fnInit ! Reset the TAP and set the chain around the device,

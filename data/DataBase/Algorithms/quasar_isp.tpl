@@ -63,8 +63,9 @@
 			fnErase [ERASE] ! Erase the fuse array, fnProgram [PROGRAM] ! Program the fuse rows,
 			fnVerify [VERIFY] ! Verify the fuse rows, fnExit ! Leave programming mode };
 		"Verify Only" = { fnInit, fnCheckID, fnEnable, fnVerify [VERIFY] ! Verify the fuse rows, fnExit };
-		"Display ID" = { fnInit, fnReadID ! Read the ID code };
+		"Display ID" = { fnInit, fnDisplayID ! Read the ID code and save it };
 		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
+		"Verify USERCODE" = { fnInit, fnVerifyUsercode ! Compare the UES with the data file's };
 	</Operation_List>
 	<Operation_List label="SVF Sequential Unframed">
 		"Erase,Program,Verify" = { fnInit ! Reset the TAP and set the chain around the device,

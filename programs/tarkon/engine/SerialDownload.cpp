@@ -219,11 +219,14 @@ int ChainEngine::SerialDownload()
             program.empty() ? rules::ProcessResult{} : rules::RunProcess(program, args, m_context.g_strStartDir);
         StopProgress();
         if (!run.Succeeded()) {
-            if (!run.started)
-                DisplayMessageBox(m_context, line + "\r\n\r\n" +
-                                                 (program.empty() ? "The serial programmer \"devprog\" was not found "
-                                                                    "beside the program or on PATH.\r\n"
-                                                                  : "\r\nUnknown error.\r\n"));
+            if (!run.started) {
+                const std::string why = program.empty() ? "The serial programmer \"devprog\" was not found "
+                                                          "beside the program or on PATH.\r\n"
+                                                        : "\r\nUnknown error.\r\n";
+                DisplayMessageBox(m_context, line + "\r\n\r\n" + why);
+                // Without a window no box shows: the log and the console say why.
+                DisplayMessage(m_context, "\r\n" + why);
+            }
             MarkSerialRun("FAIL", chainview::kImageFail);
             m_cableRun.g_nRunStatus = engine::kRunWithErrors;
             DisplayMessage(m_context, kUnsuccessful);

@@ -410,9 +410,11 @@ int CGenerateSVFDlg::SequentialDevice(const char* path, int chainIndex, int inde
         return kRefused;
     }
     if (CannotExpress(operation)) {
-        DisplayMessageBox(m_context, "\r\nDevice " + std::string(Str(device->GetName())) + ": " + operation +
-                                         " \r\nOperation is not supported in SVF mode.\r\nDevice will be put in "
-                                         "bypass mode.\r\n");
+        // The log and the console say it too: without a window no box shows
+        // that the file does not carry the device's operation.
+        ShowAndLog(m_context, "\r\nDevice " + std::string(Str(device->GetName())) + ": " + operation +
+                                  " \r\nOperation is not supported in SVF mode.\r\nDevice will be put in "
+                                  "bypass mode.\r\n");
         entry.kind = "JTAG";
         RestoreRecord(record);
         return 0;

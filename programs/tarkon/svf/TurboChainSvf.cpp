@@ -61,11 +61,13 @@ bool FlashModeRefused(const XcfChainDev* device)
     return false;
 }
 
+// The log and the console say it too: without a window no box shows that
+// the file does not carry the device's operation.
 void NotInTheStream(tarkon::ShellContext& context, XcfChainDev* device, const std::string& operation)
 {
-    DisplayMessageBox(context, "\r\nDevice " + std::string(Str(device->GetName())) + ": " + operation +
-                                   " \r\nOperation is not supported in SVF Turbo mode.\r\nDevice will be put in bypass "
-                                   "mode.\r\n");
+    ShowAndLog(context, "\r\nDevice " + std::string(Str(device->GetName())) + ": " + operation +
+                            " \r\nOperation is not supported in SVF Turbo mode.\r\nDevice will be put in bypass "
+                            "mode.\r\n");
     device->SetOperation("Bypass");
 }
 

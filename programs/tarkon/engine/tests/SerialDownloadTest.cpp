@@ -178,6 +178,11 @@ TEST_F(SerialRun, AMissingProgrammerFailsTheRun)
     for (const std::string& text : r.shell.ui.Texts("box"))
         boxes += text;
     EXPECT_NE(boxes.find("\"devprog\" was not found"), std::string::npos) << boxes;
+    // The log and the console, which a run without a window has, say it too,
+    // before the run's failure.
+    const std::size_t why = r.Pane().find("\"devprog\" was not found");
+    ASSERT_NE(why, std::string::npos) << r.Pane();
+    EXPECT_LT(why, r.Pane().find("Devprog Download Operation: Unsuccessful.")) << r.Pane();
 }
 
 TEST_F(SerialRun, TheProgrammerIsFoundOnPathWhenNoneIsBesideTheProgram)

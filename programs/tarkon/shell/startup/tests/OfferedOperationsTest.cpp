@@ -240,6 +240,82 @@ TEST(OfferedOperationsOfMdr, WaitTheOptionsDelayInTheSvfFile)
 
 // The USERCODE display shows the value read once, in sequence and after a
 // turbo stream alike.
+// A chain whose devices enter programming mode together (sequential
+// enable/disable off) runs each device's operation from the algorithm's
+// concurrent list: an operation the family offers runs there as it does on
+// its own, and a display shows what it read without failing.
+TEST(OfferedOperationsInAChainEnabledTogether, RunAsTheyDoInSequence)
+{
+    for (const char* operation :
+         {"Display ID", "Display USERCODE", "Read DONE Bit", "Calculate Checksum", "Calculate Data CRC"}) {
+        SCOPED_TRACE(operation);
+        std::map<bool, std::string> shown;
+        for (const bool together : {false, true}) {
+            shelltest::TempFolder folder("offered");
+            std::filesystem::copy_file(kSource + "/examples/u3.jed", folder.File("u3.jed"));
+            std::string text = shelltest::ReadText(kSource + "/examples/turbo.xcf");
+            text.replace(text.find("<Program>TURBO</Program>"), 24,
+                         std::string("<Program>SEQUENTIAL</Program>") +
+                             (together ? "<SequentializeEnableDisable value=\"FALSE\"/>" : ""));
+            // F7 takes the operation; the devices around it are programmed.
+            std::size_t at = 0;
+            for (int i = 0; i < 7; ++i)
+                at = text.find("<Operation>", at + 1);
+            text.replace(at, text.find("</Operation>", at) - at, std::string("<Operation>") + operation);
+            const std::string chain = folder.File("chain.xcf");
+            shelltest::WriteText(chain, text);
+            const programtest::Started started = programtest::StartTarkon(
+                folder, {"-infile", chain, "-cabletype", "sim", "-o"}, "run",
+                {"TARKON_SIM_BOARD=" + kSource + "/sim/boards/fuse_chain8.json"});
+            const programtest::Ended end = programtest::Wait(started);
+            const std::string output = shelltest::ReadText(started.outPath);
+            ASSERT_TRUE(end.ended) << output;
+            EXPECT_EQ(end.code, 0) << output;
+            const std::size_t from = output.find(std::string("Device7 sf256: ") + operation);
+            const std::size_t to = output.find("Device8 sf256:", from);
+            ASSERT_NE(from, std::string::npos) << output;
+            ASSERT_NE(to, std::string::npos) << output;
+            shown[together] = output.substr(from, to - from);
+            EXPECT_NE(shown[together].find("Operation Done. No errors."), std::string::npos) << output;
+        }
+        EXPECT_EQ(shown[true], shown[false]);
+    }
+}
+
+// An operation a chain's SVF file cannot carry leaves its device in bypass:
+// the console of a run with -o, which shows no box, says so before the
+// build's success, in the sequential file and in the turbo one alike.
+TEST(OfferedOperationsInAChainSvf, ThatTheFileCannotCarrySayWhyTheDeviceIsBypassed)
+{
+    struct Build {
+        const char* operation;
+        bool turbo;
+        const char* notice;
+    };
+    for (const Build& b : {Build{"Program CONFIG Register", false, "SVF mode"},
+                           Build{"Read and Save JEDEC", true, "SVF Turbo mode"}}) {
+        SCOPED_TRACE(b.operation);
+        const Case c{"", "SimFuse", b.operation, Way::kSvf};
+        shelltest::TempFolder folder("offered");
+        const std::string chain = folder.File("chain.xcf");
+        shelltest::WriteText(chain, ChainText(c, SeatOf(c.family, folder), DataFileOf(c, folder)));
+        const std::string svf = folder.File("out.svf");
+        const std::vector<std::string> args =
+            b.turbo ? std::vector<std::string>{chain, "/t", "/f", "/o", svf}
+                    : std::vector<std::string>{"-infile", chain, "-outfiletype", "-svf", "-outfile", svf, "-o"};
+        const programtest::Started started = programtest::StartTarkon(folder, args, "run");
+        const programtest::Ended end = programtest::Wait(started);
+        const std::string output = shelltest::ReadText(started.outPath);
+        ASSERT_TRUE(end.ended) << output;
+        EXPECT_EQ(end.code, 0) << output;
+        const std::size_t notice = output.find(std::string("\r\nDevice sf256: ") + b.operation +
+                                               " \r\nOperation is not supported in " + b.notice +
+                                               ".\r\nDevice will be put in bypass mode.\r\n");
+        ASSERT_NE(notice, std::string::npos) << output;
+        EXPECT_GT(output.find("SVF File: Successful."), notice) << output;
+    }
+}
+
 TEST(OfferedOperationsOfTheUsercodeDisplay, ShowTheValueOnce)
 {
     for (const Way way : {Way::kRun, Way::kTurbo}) {
