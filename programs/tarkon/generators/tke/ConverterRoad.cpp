@@ -8,6 +8,7 @@
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfProject.h"
+#include "base/Blanks.h"
 #include "base/FileDoor.h"
 #include "platform/xmlwalker/AtomicFile.h"
 #include "platform/system/StopSignals.h"
@@ -210,11 +211,46 @@ std::string ConvertApart(ShellContext& context, const std::string& program, std:
     const std::string scratch = scratchFolder + "/" + std::filesystem::path(target).filename().string();
     args.push_back(outputOption);
     args.push_back(scratch);
-    const rules::ProcessResult r = rules::RunProcess(program, args, context.g_strStartDir);
+    std::string said;
+    const rules::ProcessResult r = rules::RunProcess(program, args, context.g_strStartDir, said);
     std::error_code ec;
     if (r.Succeeded() && std::filesystem::is_regular_file(scratch, ec))
         return scratch;
     bkit::RemoveFile(scratch, {});
+    if (RunStopped())
+        return std::string();
+    // The converter's own words say why (its last line names the failure);
+    // a run without a window shows nothing else of them.
+    constexpr std::size_t kShown = 4000;
+    if (said.size() > kShown)
+        said.erase(0, said.size() - kShown);
+    // The last line that names a failure or an error, else the last one of
+    // words (the converters close with a boxed "FAIL!").
+    std::string last, named;
+    for (std::size_t end = said.size(); end > 0 && named.empty();) {
+        const std::size_t start = said.rfind('\n', end - 1);
+        const std::size_t from = start == std::string::npos ? 0 : start + 1;
+        const std::string line(bkit::TrimSpace(std::string_view(said).substr(from, end - from)));
+        end = start == std::string::npos ? 0 : start;
+        if (line.empty() || line.find('|') != std::string::npos || line.find_first_not_of("+-= ") == std::string::npos)
+            continue;
+        std::string lower = line;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (lower.find("fail") != std::string::npos || lower.find("error") != std::string::npos)
+            named = line;
+        else if (last.empty() && std::any_of(line.begin(), line.end(), [](unsigned char c) { return std::isalpha(c); }))
+            last = line;
+    }
+    if (!named.empty())
+        last = named;
+    const std::string name = std::filesystem::path(program).filename().string();
+    const std::string cause = !r.started ? "Error running " + program + "."
+                              : !last.empty() ? name + ": " + last
+                              : r.exited     ? name + " ended with exit code " + std::to_string(r.exitCode) + "."
+                                             : name + " ended by signal " + std::to_string(r.signal) + ".";
+    if (!said.empty())
+        DisplayMessage(context, "\r\n" + said + (said.back() == '\n' ? "" : "\r\n"));
+    NoteRunCause(context, cause);
     return std::string();
 }
 

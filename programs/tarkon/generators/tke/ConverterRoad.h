@@ -64,7 +64,8 @@ std::string ConverterHeaderText(const ShellContext& context);
 
 // Runs the converter with args and its output option and a scratch output
 // in scratchFolder, named as target: that file when the converter ended
-// with 0 and wrote it, else empty (and nothing is left of it).
+// with 0 and wrote it, else empty (and nothing is left of it); a failure's
+// reason, the converter's own words, goes to the log and is the run's cause.
 std::string ConvertApart(ShellContext& context, const std::string& program, std::vector<std::string> args,
                          const std::string& outputOption, const std::string& target,
                          const std::string& scratchFolder);

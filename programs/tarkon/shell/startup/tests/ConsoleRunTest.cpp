@@ -81,6 +81,9 @@ TEST(ConsoleRun, WithoutMessageModeEveryFailureSaysWhyOnTheErrorStream)
          -21, "is not supported in this version.", "Device1: sb24 is not supported in this version."},
         {{"-if", chain, "-oft", "-cpu", "-of", folder.File("o.cpu")}, -12, "",
          "The chain holds an operation that cannot be served."},
+        // The converter's own reason follows the closing line.
+        {{"-if", "examples/tavrin_ebr.xcf", "-oft", "-tke12", "-of", folder.File("e.tke")}, -18,
+         "\nsvf2tke12: Failed at SVF line 14", "Error Building TKE file"},
         // A cable's failure says what this computer lacks (here: the port, the cables).
         {{"-if", chain, "-ct", "brenvok", "-pa", "0x0378"}, -4, "Parallel Port Driver.\r\n\r\nThe parallel port /dev/parport0 ",
          "Failed to Load BVK WinNT/2000/XP Parallel Port Driver."},
