@@ -103,6 +103,7 @@ public:
 private:
     // 0 when the run is open, else what the command returns.
     int Open();
+    stapl::RunRequest OptionsRequest() const;
     int Finish(int rc);
     // A report for the status pane and the log, and in a box.
     void Tell(const std::string& text);

@@ -1521,3 +1521,71 @@ TEST(StaplFrame, ConvertSvfConvertsThroughTheBuiltConverterAndTheResultRuns)
 }
 
 } // namespace
+
+
+// The STAPL Options changed while a run is paused: the run goes on with
+// them, as every Step and Go reads them again. Continue on Verification
+// Failure lets the next compare pass; the fixed header and trailer
+// lengths replace the program's padding, and given up give it back.
+TEST(StaplFrame, OptionsChangedInAPauseTakeEffectAtTheNextStep)
+{
+    SimCable sim;
+    Program p;
+    sim.Use(p.context.settings.ProfilePath());
+    const auto wait = [&] { return QTest::qWaitFor([&] { return p.Action(cmd::kStep)->isEnabled(); }, 20000); };
+    // What the options window's OK stores (this host keeps its own
+    // profile in memory; the run reads the program's).
+    const auto options = [&](const std::string& values) {
+        WriteText(p.context.settings.ProfilePath(),
+                  "[Port and Cable Setting]\nCable=SIM\n[Stapl Stepper Options]\n" + values);
+    };
+    const auto pane = [](CChildFrame* f) { return f->GetStatusPane()->m_editStatus->toPlainText().toStdString(); };
+
+    // One of the two compares fails, whatever the board answers.
+    WriteText(p.File("cmp.stp"), "ACTION A = P;\nPROCEDURE P;\nBOOLEAN R;\nBOOLEAN S;\n"
+                                 "DRSCAN 1, #0, COMPARE #0, #1, R;\n" // line 4
+                                 "DRSCAN 1, #0, COMPARE #1, #1, S;\n"
+                                 "IF !(R && S) THEN EXIT 6;\nEXIT 0;\nENDPROC;\n");
+    CChildFrame* frame = p.frame->OpenDocument(p.File("cmp.stp"));
+    ASSERT_NE(frame, nullptr);
+    frame->Document().Buffer().SetLineMark(4, widgets::kBreakpointMark, true, false);
+    p.Action(cmd::kGo)->trigger();
+    ASSERT_TRUE(wait());
+    ASSERT_NE(pane(frame).find("Breakpoint detected."), std::string::npos) << pane(frame);
+    options("ContinueOnError Option=TRUE\n");
+    p.Action(cmd::kGo)->trigger();
+    ASSERT_TRUE(wait());
+    EXPECT_EQ(pane(frame).find("Device verify failure"), std::string::npos) << pane(frame);
+    EXPECT_NE(pane(frame).find("Exit code = 0 ... Process Done."), std::string::npos) << pane(frame);
+    // The compares of the run's rest are traced in the log.
+    EXPECT_NE(p.Log().find("SDR 1 TDI(0)"), std::string::npos) << p.Log();
+    options("ContinueOnError Option=FALSE\n");
+
+    // Steps over two scans with the program's padding of 2 data header bits:
+    // the fixed lengths of the options count from the next scan on.
+    WriteText(p.File("pad.stp"), "ACTION A = P;\nPROCEDURE P;\nPREDR 2;\n"
+                                 "DRSCAN 8, #00000000;\nDRSCAN 8, #00000000;\nDRSCAN 8, #00000000;\n"
+                                 "EXIT 0;\nENDPROC;\n");
+    frame = p.frame->OpenDocument(p.File("pad.stp"));
+    ASSERT_NE(frame, nullptr);
+    p.Action(cmd::kDebugWindow)->trigger();
+    const auto stepTo = [&](const std::string& text) {
+        while (p.Buffer().Line(frame->GetEditView()->Editor().GetCursorPos().line) != text) {
+            p.Action(cmd::kStep)->trigger();
+            ASSERT_TRUE(wait());
+            ASSERT_TRUE(frame->Document().IsReadOnly()) << "the run ended: " << pane(frame);
+        }
+    };
+    stepTo("DRSCAN 8, #00000000;");
+    p.Action(cmd::kStep)->trigger();
+    ASSERT_TRUE(wait());
+    EXPECT_EQ(frame->GetInfoPane()->Value("Number Of Bits"), "10");
+    options("Ignore Data Option=TRUE\nHDR=5\nTDR=1\n");
+    p.Action(cmd::kStep)->trigger();
+    ASSERT_TRUE(wait());
+    EXPECT_EQ(frame->GetInfoPane()->Value("Number Of Bits"), "14");
+    options("Ignore Data Option=FALSE\nHDR=5\nTDR=1\n");
+    p.Action(cmd::kStep)->trigger();
+    ASSERT_TRUE(wait());
+    EXPECT_EQ(frame->GetInfoPane()->Value("Number Of Bits"), "10") << "the program's own padding again";
+}
