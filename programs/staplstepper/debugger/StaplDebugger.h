@@ -65,6 +65,7 @@ public:
     void UseCable(RunCable* cable) { m_cable = cable; }
     // The action box's text: the action's name, a blank and its description.
     void SetAction(const std::string& text) { m_actionText = text; }
+    const std::string& Action() const { return m_actionText; }
 
     // One statement (opening the run first when none is open). Results are
     // the interpreter's: kStepDone while the run goes on, 0 when it ended,

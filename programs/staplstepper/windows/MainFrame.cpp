@@ -19,6 +19,7 @@
 #include "programs/staplstepper/windows/DebugRun.h"
 #include "programs/staplstepper/windows/StaplPictures.h"
 #include "programs/staplstepper/windows/StaplStepperView.h"
+#include "staplrunner/QorStapl.h"
 #include "stepper/windows/StepperCableHost.h"
 #include "stepper/windows/StepperOptionsDialog.h"
 #include "widgets/DescView.h"
@@ -77,6 +78,11 @@ CMainFrame::CMainFrame(StaplStepperContext& context, widgets::WidgetHost& host, 
         m_actionCombo->setFixedWidth(300);
         m_actionCombo->addItem(QStringLiteral("Action Selection..."));
         m_actionCombo->setEnabled(false);
+        // The user's choice is the active document's, by the action's name.
+        connect(m_actionCombo, &QComboBox::currentIndexChanged, this, [this] {
+            if (CChildFrame* child = ActiveChild())
+                child->setProperty("actionName", m_actionCombo->currentText());
+        });
         return m_actionCombo;
     });
     BuildStatusBar();
@@ -145,8 +151,16 @@ void CMainFrame::FillActionCombo()
         m_actionCombo->addItem(widgets::ToQt(e));
     const bool actions = !(entries.size() == 1 && entries.front() == "Action Selection...");
     m_actionCombo->setEnabled(actions);
-    const int kept = child ? child->property("actionIndex").toInt() : 0;
-    m_actionCombo->setCurrentIndex(kept < m_actionCombo->count() ? kept : 0);
+    // The document's choice, found by its name wherever an edit moved it;
+    // an action no longer there leaves the first one shown.
+    int kept = 0;
+    if (child && actions) {
+        const std::string name = stapl::ActionOfOperation(widgets::FromQt(child->property("actionName").toString()));
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (!name.empty() && stapl::ActionOfOperation(entries[i]) == name)
+                kept = static_cast<int>(i);
+    }
+    m_actionCombo->setCurrentIndex(kept);
 }
 
 CDebugRun* CMainFrame::RunOf(CChildFrame* frame)
@@ -156,10 +170,7 @@ CDebugRun* CMainFrame::RunOf(CChildFrame* frame)
     if (auto* run = frame->findChild<CDebugRun*>())
         return run;
     auto* run = new CDebugRun(*frame, m_context, m_host);
-    run->actionText = [this, frame] {
-        frame->setProperty("actionIndex", m_actionCombo->currentIndex());
-        return widgets::FromQt(m_actionCombo->currentText());
-    };
+    run->actionText = [this] { return widgets::FromQt(m_actionCombo->currentText()); };
     run->changed = [this] { UpdateCommands(); };
     connect(run, &CDebugRun::finished, this, &CMainFrame::RunEnded);
     run->outputDialog = [this] { return m_output.data(); };

@@ -1589,3 +1589,67 @@ TEST(StaplFrame, OptionsChangedInAPauseTakeEffectAtTheNextStep)
     ASSERT_TRUE(wait());
     EXPECT_EQ(frame->GetInfoPane()->Value("Number Of Bits"), "10") << "the program's own padding again";
 }
+
+// The action chosen in the box is the document's until the user chooses
+// another: it stays through another window's turn, a save, and a save that
+// an edit moved it in the list; a save that took it away runs no other.
+TEST(StaplFrame, TheChosenActionStaysTheDocumentsByItsName)
+{
+    SimCable sim;
+    Program p;
+    sim.Use(p.context.settings.ProfilePath());
+    WriteText(p.File("three.stp"), "ACTION FIRST = P1;\nACTION SECOND = P2;\nACTION THIRD = P3;\n"
+                                   "PROCEDURE P1;\nPRINT \"ran first\";\nEXIT 0;\nENDPROC;\n"
+                                   "PROCEDURE P2;\nPRINT \"ran second\";\nEXIT 0;\nENDPROC;\n"
+                                   "PROCEDURE P3;\nPRINT \"ran third\";\nEXIT 0;\nENDPROC;\n");
+    CChildFrame* frame = p.frame->OpenDocument(p.File("three.stp"));
+    ASSERT_NE(frame, nullptr);
+    QComboBox* box = p.frame->ActionCombo();
+    ASSERT_EQ(box->count(), 3);
+    // Chosen by keys, as a user does in the tool bar's box.
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Down);
+    QTest::keyClick(box, Qt::Key_Down);
+    ASSERT_EQ(box->currentText(), QStringLiteral("THIRD"));
+
+    // Another window's turn, then this one's again.
+    p.frame->OnCommand(cmd::kNew);
+    EXPECT_EQ(box->currentText(), QStringLiteral("Action Selection..."));
+    p.frame->Client()->setActiveSubWindow(frame);
+    EXPECT_EQ(box->currentText(), QStringLiteral("THIRD"));
+
+    // An edit and Ctrl+S.
+    frame->GetEditView()->setFocus();
+    p.Key(Qt::Key_End, Qt::ControlModifier);
+    p.Keys(QStringLiteral("' end"));
+    p.Key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_FALSE(frame->Document().IsModified());
+    EXPECT_EQ(box->currentText(), QStringLiteral("THIRD"));
+
+    // An action added above it, saved by the Yes of F5: the run is THIRD's.
+    const auto go = [&] {
+        frame->GetStatusPane()->m_editStatus->clear();
+        p.Key(Qt::Key_F5);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return p.Action(cmd::kStep)->isEnabled(); }, 20000));
+        return frame->GetStatusPane()->m_editStatus->toPlainText().toStdString();
+    };
+    p.host.answer = true;
+    p.Key(Qt::Key_Home, Qt::ControlModifier);
+    p.Keys(QStringLiteral("ACTION ZERO = P1;"));
+    p.Key(Qt::Key_Return);
+    std::string pane = go();
+    EXPECT_NE(pane.find("ran third"), std::string::npos) << pane;
+    EXPECT_EQ(box->currentText(), QStringLiteral("THIRD"));
+
+    // Its ACTION statement removed and saved by the Yes of F5: no other
+    // action runs in its place.
+    p.Key(Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < 3; ++i)
+        p.Key(Qt::Key_Down);
+    p.Key(Qt::Key_Down, Qt::ShiftModifier);
+    p.Key(Qt::Key_Delete);
+    ASSERT_EQ(p.Buffer().Line(3), "PROCEDURE P1;");
+    pane = go();
+    EXPECT_EQ(pane.find("ran "), std::string::npos) << pane;
+    EXPECT_NE(pane.find("action name not found"), std::string::npos) << pane;
+}
