@@ -261,13 +261,18 @@ void CDebugRun::Done(int rc)
         m_worker->wait();
     m_worker = nullptr;
     m_last = rc;
+    const bool reset = m_resetAfter;
     if (m_resetAfter) {
         m_resetAfter = false;
         m_debugger.Reset();
     }
     m_frame.Document().Buffer().SetReadOnly(m_debugger.Running());
     ShowCurrentLine(rc);
-    ShowOutput();
+    // A Reset that stopped the command shows what any Reset shows.
+    if (reset)
+        ClearDisplays();
+    else
+        ShowOutput();
     if (changed)
         changed();
     emit finished();
@@ -351,13 +356,22 @@ void CDebugRun::Reset()
         return;
     }
     m_debugger.Reset();
-    m_frame.GetInfoPane()->DeleteAllVariables();
-    if (COutputInfoDlg* out = OutputDialog())
-        out->ResetDisplays();
+    ClearDisplays();
     m_frame.Document().Buffer().SetReadOnly(false);
     ShowCurrentLine(stapl::kOk);
     if (changed)
         changed();
+}
+
+// After a Reset: no variables, and the Output window at Test-Logic-Reset
+// with every digit 0.
+void CDebugRun::ClearDisplays()
+{
+    m_lastState = stapl::TapState::TestLogicReset;
+    m_stateKnown = true;
+    m_frame.GetInfoPane()->DeleteAllVariables();
+    if (COutputInfoDlg* out = OutputDialog())
+        out->ResetDisplays();
 }
 
 } // namespace staplstepper

@@ -83,6 +83,7 @@ private:
     void Done(int rc);
     void ShowCurrentLine(int rc);
     void ShowOutput();
+    void ClearDisplays();
     void Message(const std::string& text);
     COutputInfoDlg* OutputDialog() const { return outputDialog ? outputDialog() : nullptr; }
 

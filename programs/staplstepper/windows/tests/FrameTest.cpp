@@ -1653,3 +1653,41 @@ TEST(StaplFrame, TheChosenActionStaysTheDocumentsByItsName)
     EXPECT_EQ(pane.find("ran "), std::string::npos) << pane;
     EXPECT_NE(pane.find("action name not found"), std::string::npos) << pane;
 }
+
+
+// Reset pressed while a Go runs ends it as a Reset during a pause does: no
+// variables are left in the pane, and the Output window shows
+// Test-Logic-Reset with every digit 0.
+TEST(StaplFrame, AResetThatStopsAGoClearsWhatTheRunShowed)
+{
+    SimCable sim;
+    Program p;
+    sim.Use(p.context.settings.ProfilePath());
+    WriteText(p.File("loop.stp"), "ACTION A = P;\nPROCEDURE P;\nINTEGER I;\nINTEGER J;\n"
+                                  "IRSCAN 22, $3FFFFF;\nWAIT 5 CYCLES;\n"
+                                  "FOR I = 1 TO 100000000;\nJ = I;\nNEXT I;\nEXIT 0;\nENDPROC;\n");
+    CChildFrame* frame = p.frame->OpenDocument(p.File("loop.stp"));
+    ASSERT_NE(frame, nullptr);
+    const auto wait = [&] { return QTest::qWaitFor([&] { return p.Action(cmd::kStep)->isEnabled(); }, 20000); };
+    p.Action(cmd::kDebugWindow)->trigger();
+    p.Action(cmd::kOutput)->trigger();
+    staplstepper::COutputInfoDlg* out = p.frame->OutputDialog();
+    ASSERT_NE(out, nullptr);
+    for (int i = 0; i < 8; ++i) {
+        p.Action(cmd::kStep)->trigger();
+        ASSERT_TRUE(wait());
+    }
+    ASSERT_EQ(frame->GetInfoPane()->Value("J"), "1");
+    ASSERT_EQ(out->StateText(), "Run-Test/Idle");
+    ASSERT_NE(out->Digit("pulses"), 0);
+    p.Action(cmd::kGo)->trigger();
+    QTest::qWait(50);
+    ASSERT_FALSE(p.Action(cmd::kStep)->isEnabled()) << "the Go still runs";
+    p.Action(cmd::kReset)->trigger();
+    ASSERT_TRUE(wait());
+    EXPECT_FALSE(p.frame->RunOf(frame)->Open());
+    EXPECT_EQ(frame->GetInfoPane()->Value("I"), "");
+    EXPECT_EQ(frame->GetInfoPane()->Value("J"), "");
+    EXPECT_EQ(out->StateText(), "Test-Logic-Reset");
+    EXPECT_EQ(out->Digit("pulses"), 0);
+}
