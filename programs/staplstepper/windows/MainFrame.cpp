@@ -64,9 +64,8 @@ CMainFrame::CMainFrame(StaplStepperContext& context, widgets::WidgetHost& host, 
     stop->setShortcutContext(Qt::WindowShortcut);
     addAction(stop);
     connect(stop, &QAction::triggered, this, [this] {
-        if (CChildFrame* child = ActiveChild())
-            if (CDebugRun* run = child->findChild<CDebugRun*>())
-                run->Stop();
+        if (CDebugRun* run = DocumentRun(ActiveChild()))
+            run->Stop();
     });
     connect(Client(), &QMdiArea::subWindowActivated, this, &CMainFrame::ActiveChanged);
     BuildToolBar([this](std::uint32_t id) -> QWidget* {
@@ -120,10 +119,20 @@ bool CMainFrame::StaysOpen(CChildFrame& frame)
 {
     // A window does not go under its own running command: it is asked to
     // stop, and the window closes at the next try.
-    if (CDebugRun* run = frame.findChild<CDebugRun*>(); run && run->Busy()) {
+    CDebugRun* run = frame.findChild<CDebugRun*>();
+    if (run && run->Busy()) {
         run->Stop();
         return true;
     }
+    // A paused run goes with its window; another window on the document
+    // then has it back, writable.
+    if (run && run->Open())
+        for (QMdiSubWindow* w : Client()->subWindowList())
+            if (auto* other = qobject_cast<CChildFrame*>(w);
+                other && other != &frame && &other->Document() == &frame.Document()) {
+                run->Reset();
+                break;
+            }
     return false;
 }
 
@@ -163,11 +172,27 @@ void CMainFrame::FillActionCombo()
     m_actionCombo->setCurrentIndex(kept);
 }
 
+// The run of the window's document: a document has one run at a time,
+// whichever of its windows opened it; else the window's own, if any.
+CDebugRun* CMainFrame::DocumentRun(CChildFrame* frame) const
+{
+    if (!frame)
+        return nullptr;
+    for (QMdiSubWindow* w : Client()->subWindowList()) {
+        auto* other = qobject_cast<CChildFrame*>(w);
+        if (!other || other == frame || &other->Document() != &frame->Document())
+            continue;
+        if (CDebugRun* run = other->findChild<CDebugRun*>(); run && (run->Busy() || run->Open()))
+            return run;
+    }
+    return frame->findChild<CDebugRun*>();
+}
+
 CDebugRun* CMainFrame::RunOf(CChildFrame* frame)
 {
     if (!frame)
         return nullptr;
-    if (auto* run = frame->findChild<CDebugRun*>())
+    if (auto* run = DocumentRun(frame))
         return run;
     auto* run = new CDebugRun(*frame, m_context, m_host);
     run->actionText = [this] { return widgets::FromQt(m_actionCombo->currentText()); };
@@ -217,7 +242,7 @@ void CMainFrame::UpdateCommands()
         case cmd::kMiniStep:
         case cmd::kGo:
         case cmd::kReset: {
-            const CDebugRun* run = child ? child->findChild<CDebugRun*>() : nullptr;
+            const CDebugRun* run = DocumentRun(child);
             return child != nullptr && (id == cmd::kReset || !run || !run->Busy());
         }
         default: return std::nullopt;
@@ -272,8 +297,11 @@ void CMainFrame::OnCommand(std::uint32_t id)
         if (!run)
             return;
         // The editor shows where the run stands: its line is selected,
-        // which a view without the focus does not draw.
+        // which a view without the focus does not draw. The run of the
+        // document goes on in the window that opened it.
         activateWindow();
+        if (CChildFrame* own = run->Frame(); own != ActiveChild())
+            Client()->setActiveSubWindow(own);
         ActiveChild()->GetEditView()->setFocus();
         if (id == cmd::kStep)
             run->Step();

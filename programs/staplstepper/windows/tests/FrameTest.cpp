@@ -1691,3 +1691,58 @@ TEST(StaplFrame, AResetThatStopsAGoClearsWhatTheRunShowed)
     EXPECT_EQ(out->StateText(), "Test-Logic-Reset");
     EXPECT_EQ(out->Digit("pulses"), 0);
 }
+
+
+
+// Two windows on one document share its run: a Step in the second goes on
+// from where the first paused, in the first window, and the document stays
+// read-only until that run ends.
+TEST(StaplFrame, TheWindowsOfADocumentShareItsRun)
+{
+    SimCable sim;
+    Program p;
+    sim.Use(p.context.settings.ProfilePath());
+    const auto wait = [&] { return QTest::qWaitFor([&] { return p.Action(cmd::kStep)->isEnabled(); }, 20000); };
+    WriteText(p.File("a.stp"), "ACTION A = P;\nPROCEDURE P;\nPRINT \"a1\";\nPRINT \"a2\";\nPRINT \"a3\";\n"
+                               "PRINT \"a4\";\nEXIT 0;\nENDPROC;\n");
+    CChildFrame* first = p.frame->OpenDocument(p.File("a.stp"));
+    ASSERT_NE(first, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        p.Key(Qt::Key_F11);
+        ASSERT_TRUE(wait());
+    }
+    ASSERT_EQ(first->GetEditView()->Editor().GetCursorPos().line, 4);
+    p.frame->OnCommand(cmd::kNewWindow);
+    CChildFrame* second = p.Child();
+    ASSERT_NE(second, first);
+    ASSERT_EQ(&second->Document(), &first->Document());
+    p.Key(Qt::Key_F11);
+    ASSERT_TRUE(wait());
+    EXPECT_EQ(p.Child(), first) << "the run's window comes forward";
+    EXPECT_EQ(first->GetEditView()->Editor().GetCursorPos().line, 5) << "one step on";
+    const auto pane = [&] { return first->GetStatusPane()->m_editStatus->toPlainText().toStdString(); };
+    EXPECT_NE(pane().find("a1\na2\na3\n"), std::string::npos) << pane();
+    EXPECT_EQ(pane().find("Expected CRC", 1), std::string::npos) << "no second run opened: " << pane();
+    EXPECT_TRUE(first->Document().IsReadOnly());
+    // Esc and F5 from the second window go to the same run too.
+    p.frame->Client()->setActiveSubWindow(second);
+    p.Key(Qt::Key_F5);
+    ASSERT_TRUE(wait());
+    EXPECT_NE(pane().find("a4\nExit code = 0 ... Process Done. No Error."), std::string::npos) << pane();
+    EXPECT_EQ(second->GetStatusPane()->m_editStatus->toPlainText().toStdString(), "");
+    EXPECT_FALSE(first->Document().IsReadOnly());
+
+    // The window of a paused run closed: the run goes with it, and the
+    // other window has the document writable again.
+    p.Key(Qt::Key_F11);
+    ASSERT_TRUE(wait());
+    ASSERT_TRUE(first->Document().IsReadOnly());
+    const QPointer<CChildFrame> closing(first);
+    first->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closing.isNull(); }, 5000));
+    p.frame->Client()->setActiveSubWindow(second);
+    EXPECT_FALSE(second->Document().IsReadOnly());
+    p.Keys(QStringLiteral("X"));
+    EXPECT_EQ(p.Buffer().Line(0), "XACTION A = P;");
+}
+
