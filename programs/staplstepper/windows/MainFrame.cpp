@@ -80,7 +80,7 @@ CMainFrame::CMainFrame(StaplStepperContext& context, widgets::WidgetHost& host, 
         // The user's choice is the active document's, by the action's name.
         connect(m_actionCombo, &QComboBox::currentIndexChanged, this, [this] {
             if (CChildFrame* child = ActiveChild())
-                child->setProperty("actionName", m_actionCombo->currentText());
+                child->Document().chosenAction = widgets::FromQt(m_actionCombo->currentText());
         });
         return m_actionCombo;
     });
@@ -164,7 +164,7 @@ void CMainFrame::FillActionCombo()
     // an action no longer there leaves the first one shown.
     int kept = 0;
     if (child && actions) {
-        const std::string name = stapl::ActionOfOperation(widgets::FromQt(child->property("actionName").toString()));
+        const std::string name = stapl::ActionOfOperation(child->Document().chosenAction);
         for (std::size_t i = 0; i < entries.size(); ++i)
             if (!name.empty() && stapl::ActionOfOperation(entries[i]) == name)
                 kept = static_cast<int>(i);

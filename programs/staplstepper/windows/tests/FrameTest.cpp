@@ -1591,8 +1591,9 @@ TEST(StaplFrame, OptionsChangedInAPauseTakeEffectAtTheNextStep)
 }
 
 // The action chosen in the box is the document's until the user chooses
-// another: it stays through another window's turn, a save, and a save that
-// an edit moved it in the list; a save that took it away runs no other.
+// another: it stays through another window's turn, in a new window on the
+// document, through a save, and a save that an edit moved it in the list;
+// a save that took it away runs no other.
 TEST(StaplFrame, TheChosenActionStaysTheDocumentsByItsName)
 {
     SimCable sim;
@@ -1617,6 +1618,11 @@ TEST(StaplFrame, TheChosenActionStaysTheDocumentsByItsName)
     EXPECT_EQ(box->currentText(), QStringLiteral("Action Selection..."));
     p.frame->Client()->setActiveSubWindow(frame);
     EXPECT_EQ(box->currentText(), QStringLiteral("THIRD"));
+    // The choice is the document's: a new window on it shows it too.
+    p.frame->OnCommand(cmd::kNewWindow);
+    ASSERT_NE(p.Child(), frame);
+    EXPECT_EQ(box->currentText(), QStringLiteral("THIRD"));
+    p.frame->Client()->setActiveSubWindow(frame);
 
     // An edit and Ctrl+S.
     frame->GetEditView()->setFocus();
