@@ -178,10 +178,12 @@ int StaplDebugger::Finish(int rc)
     if (rc == 0 && m_run && m_run->Done()) {
         const int exit = m_run->ExitCode();
         std::string text;
+        // Compares let pass while the option was on (also for a part of the
+        // run only) are errors all the same.
         if (exit == 0)
-            text = !m_options.continueOnError ? "Process Done. No Error."
-                   : m_run->CompareFailed()   ? "Process Done. There are errors (see log file for more details)."
-                                              : "Process Done. Ignored Error.";
+            text = m_run->CompareFailed()     ? "Process Done. There are errors (see log file for more details)."
+                   : m_options.continueOnError ? "Process Done. Ignored Error."
+                                               : "Process Done. No Error.";
         else
             text = *stapl::ExitText(exit, m_program.Jam1()) ? stapl::ExitText(exit, m_program.Jam1())
                                                              : "Unknown exit code";

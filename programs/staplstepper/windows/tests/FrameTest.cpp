@@ -1561,6 +1561,22 @@ TEST(StaplFrame, OptionsChangedInAPauseTakeEffectAtTheNextStep)
     EXPECT_NE(p.Log().find("SDR 1 TDI(0)"), std::string::npos) << p.Log();
     options("ContinueOnError Option=FALSE\n");
 
+    // Switched off again before the end: the compares it let pass are
+    // still told as errors, not as "No Error".
+    frame->GetStatusPane()->m_editStatus->clear();
+    p.Action(cmd::kGo)->trigger();
+    ASSERT_TRUE(wait());
+    ASSERT_NE(pane(frame).find("Breakpoint detected."), std::string::npos) << pane(frame);
+    options("ContinueOnError Option=TRUE\n");
+    p.Action(cmd::kStep)->trigger();
+    ASSERT_TRUE(wait());
+    p.Action(cmd::kStep)->trigger();
+    ASSERT_TRUE(wait());
+    options("ContinueOnError Option=FALSE\n");
+    p.Action(cmd::kGo)->trigger();
+    ASSERT_TRUE(wait());
+    EXPECT_NE(pane(frame).find("Exit code = 0 ... Process Done. There are errors"), std::string::npos) << pane(frame);
+
     // Steps over two scans with the program's padding of 2 data header bits:
     // the fixed lengths of the options count from the next scan on.
     WriteText(p.File("pad.stp"), "ACTION A = P;\nPROCEDURE P;\nPREDR 2;\n"
