@@ -120,6 +120,20 @@ int StaplRun::Init(const RunRequest& request)
     }
 }
 
+void StaplRun::UpdateOptions(const RunRequest& options)
+{
+    Impl& r = *m_impl;
+    r.request.continueOnError = options.continueOnError;
+    r.trace = options.continueOnError;
+    r.request.ignoreHeaderTrailer = options.ignoreHeaderTrailer;
+    r.request.hir = options.hir;
+    r.request.tir = options.tir;
+    r.request.hdr = options.hdr;
+    r.request.tdr = options.tdr;
+    const int counts[4] = {options.hir, options.tir, options.hdr, options.tdr};
+    r.tap.UsePadding(options.ignoreHeaderTrailer, counts);
+}
+
 int StaplRun::InitRun(const RunRequest& request)
 {
     Impl& r = *m_impl;

@@ -115,6 +115,10 @@ public:
     // Finds the action and prepares its procedure list; the TAP engine
     // starts. 0 or an error code (21 when the action does not exist).
     int Init(const RunRequest& request);
+    // The options a paused run goes on with: continue-on-error (and with it
+    // the trace) and the fixed header and trailer lengths in place of the
+    // program's padding, or not; the rest of the request stays.
+    void UpdateOptions(const RunRequest& options);
     // Executes one statement: kStepDone while the run goes on, 0 when it
     // ended normally (Done(), ExitCode()), or an error code that ended it.
     int Step();

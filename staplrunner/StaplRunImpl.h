@@ -65,8 +65,12 @@ public:
     // Brings an undetermined TAP to a known state (the reset of a run's
     // first move), so that a statement traces its line after that reset.
     int Ensure();
-    // PRE/POST: which 0 HIR, 1 TIR, 2 HDR, 3 TDR.
+    // PRE/POST: which 0 HIR, 1 TIR, 2 HDR, 3 TDR. Kept while fixed
+    // lengths replace them, for a run that gives the lengths up again.
     void SetPadding(int which, int64_t count, const BitBytes* data, int64_t first);
+    // Fixed lengths (HIR, TIR, HDR, TDR) in place of the program's PRE/POST
+    // padding, or the program's own again; changed in the middle of a run.
+    void UsePadding(bool fixed, const int counts[4]);
     // expected and mask (both or neither) let a file backend write the compare.
     int Scan(bool ir, int64_t bits, const BitBytes& data, int64_t first, BitBytes* capture,
              const BitOperand* expected = nullptr, const BitOperand* mask = nullptr);
@@ -111,7 +115,8 @@ private:
     struct Pad {
         int64_t count = 0;
         BitBytes bits;
-    } m_pad[4], m_chain[4]; // HIR, TIR, HDR, TDR: the program's and the chain's
+    } m_pad[4], m_chain[4]; // HIR, TIR, HDR, TDR: in use and the chain's
+    Pad m_programPad[4];    // the program's PRE/POST statements
     bool m_fixedPadding = false;
     std::atomic<int>* m_mirror = nullptr;
 };

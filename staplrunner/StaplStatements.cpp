@@ -1127,8 +1127,12 @@ int StaplRun::Impl::Padding(const std::string& text, int which)
         if (data.Length() < count)
             return kBounds;
     }
-    if (request.ignoreHeaderTrailer)
+    // Kept while the fixed lengths stand in its place: a run that gives them
+    // up goes on with the program's padding.
+    if (request.ignoreHeaderTrailer) {
+        tap.SetPadding(which, count, data.bits, data.low);
         return kOk;
+    }
     if (trace) {
         std::string line = std::string(kPaddingNames[which]) + "\t" + std::to_string(count);
         line += count > 0 && data.bits ? "\tTDI (" + TraceWords(*data.bits, data.low, count, "\n\t\t\t", false, {8, true}) + ");\n"

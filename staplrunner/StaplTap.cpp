@@ -73,8 +73,10 @@ int TapEngine::Start(const RunRequest& request)
     m_started = true;
     Enter(request.startAtIdle ? TapState::RunTestIdle : TapState::TestLogicReset, request.startAtIdle);
     m_irStop = m_drStop = TapState::RunTestIdle;
-    m_fixedPadding = request.ignoreHeaderTrailer;
+    m_fixedPadding = false;
     for (auto& p : m_pad)
+        p = Pad{};
+    for (auto& p : m_programPad)
         p = Pad{};
     const RunRequest::Padding* chain[4] = {&request.chainHir, &request.chainTir, &request.chainHdr, &request.chainTdr};
     for (int which = 0; which < 4; ++which) {
@@ -85,21 +87,35 @@ int TapEngine::Start(const RunRequest& request)
             for (int64_t i = 0; i < p.count && (i >> 3) < static_cast<int64_t>(chain[which]->data.size()); ++i)
                 SetBit(p.bits, i, GetBit(chain[which]->data, i));
     }
-    if (m_fixedPadding) {
-        const int counts[4] = {request.hir, request.tir, request.hdr, request.tdr};
-        static const char* const names[4] = {"HIR", "TIR", "HDR", "TDR"};
-        for (int which : {3, 1, 2, 0}) {
-            Pad& p = m_pad[which];
-            p.count = counts[which];
-            p.bits.assign(static_cast<size_t>((p.count + 7) / 8), which < 2 ? 0xFF : 0x00);
-            if (m_trace) {
-                std::string line = std::string(names[which]) + "\t" + std::to_string(p.count);
-                line += p.count > 0 ? "\tTDI (" + TraceWords(p.bits, 0, p.count, "") + ");\n" : ";\n";
-                m_out.Trace(line);
-            }
+    const int counts[4] = {request.hir, request.tir, request.hdr, request.tdr};
+    UsePadding(request.ignoreHeaderTrailer, counts);
+    return kOk;
+}
+
+void TapEngine::UsePadding(bool fixed, const int counts[4])
+{
+    if (!fixed) {
+        if (m_fixedPadding)
+            for (int which = 0; which < 4; ++which)
+                m_pad[which] = m_programPad[which];
+        m_fixedPadding = false;
+        return;
+    }
+    if (m_fixedPadding && m_pad[0].count == counts[0] && m_pad[1].count == counts[1] &&
+        m_pad[2].count == counts[2] && m_pad[3].count == counts[3])
+        return;
+    m_fixedPadding = true;
+    static const char* const names[4] = {"HIR", "TIR", "HDR", "TDR"};
+    for (int which : {3, 1, 2, 0}) {
+        Pad& p = m_pad[which];
+        p.count = std::max(0, counts[which]);
+        p.bits.assign(static_cast<size_t>((p.count + 7) / 8), which < 2 ? 0xFF : 0x00);
+        if (m_trace) {
+            std::string line = std::string(names[which]) + "\t" + std::to_string(p.count);
+            line += p.count > 0 ? "\tTDI (" + TraceWords(p.bits, 0, p.count, "") + ");\n" : ";\n";
+            m_out.Trace(line);
         }
     }
-    return kOk;
 }
 
 int TapEngine::Ensure()
@@ -138,14 +154,14 @@ int TapEngine::End()
 
 void TapEngine::SetPadding(int which, int64_t count, const BitBytes* data, int64_t first)
 {
-    if (m_fixedPadding)
-        return;
-    Pad& p = m_pad[which];
+    Pad& p = m_programPad[which];
     p.count = count;
     p.bits.assign(static_cast<size_t>((count + 7) / 8), which < 2 ? 0xFF : 0x00);
     if (data)
         for (int64_t i = 0; i < count; ++i)
             SetBit(p.bits, i, GetBit(*data, first + i));
+    if (!m_fixedPadding)
+        m_pad[which] = p;
 }
 
 int TapEngine::GoTo(TapState state)

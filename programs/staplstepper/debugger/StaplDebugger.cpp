@@ -134,14 +134,8 @@ int StaplDebugger::Open()
         Tell("Please select an Action.\r\n");
         return kRunNotOpened;
     }
-    stapl::RunRequest request;
+    stapl::RunRequest request = OptionsRequest();
     request.action = action;
-    request.continueOnError = m_options.continueOnError;
-    request.ignoreHeaderTrailer = m_options.ignoreHeaderTrailer;
-    request.hir = m_options.hir;
-    request.tir = m_options.tir;
-    request.hdr = m_options.hdr;
-    request.tdr = m_options.tdr;
     request.startAtIdle = !m_options.startAtReset;
     request.stepTopLevel = true;
     request.applyVectors = false;
@@ -152,6 +146,19 @@ int StaplDebugger::Open()
     if (rc != 0)
         return Finish(rc);
     return stapl::kOk;
+}
+
+// The options as read for this command; a paused run goes on with them.
+stapl::RunRequest StaplDebugger::OptionsRequest() const
+{
+    stapl::RunRequest request;
+    request.continueOnError = m_options.continueOnError;
+    request.ignoreHeaderTrailer = m_options.ignoreHeaderTrailer;
+    request.hir = m_options.hir;
+    request.tir = m_options.tir;
+    request.hdr = m_options.hdr;
+    request.tdr = m_options.tdr;
+    return request;
 }
 
 int StaplDebugger::Finish(int rc)
@@ -171,10 +178,12 @@ int StaplDebugger::Finish(int rc)
     if (rc == 0 && m_run && m_run->Done()) {
         const int exit = m_run->ExitCode();
         std::string text;
+        // Compares let pass while the option was on (also for a part of the
+        // run only) are errors all the same.
         if (exit == 0)
-            text = !m_options.continueOnError ? "Process Done. No Error."
-                   : m_run->CompareFailed()   ? "Process Done. There are errors (see log file for more details)."
-                                              : "Process Done. Ignored Error.";
+            text = m_run->CompareFailed()     ? "Process Done. There are errors (see log file for more details)."
+                   : m_options.continueOnError ? "Process Done. Ignored Error."
+                                               : "Process Done. No Error.";
         else
             text = *stapl::ExitText(exit, m_program.Jam1()) ? stapl::ExitText(exit, m_program.Jam1())
                                                              : "Unknown exit code";
@@ -197,9 +206,12 @@ int StaplDebugger::Step()
 {
     const cablelink::CableWaitStop waitStop(m_stop);
     m_failedLine = -1;
-    if (!m_run)
+    if (!m_run) {
         if (const int opened = Open(); opened != stapl::kOk)
             return opened;
+    } else {
+        m_run->UpdateOptions(OptionsRequest());
+    }
     int rc = m_run->Step();
     if (rc == stapl::kStepDone && m_run->StatementPending())
         rc = m_run->Step();
@@ -210,9 +222,12 @@ int StaplDebugger::MiniStep(stapl::ManualTap& manual)
 {
     const cablelink::CableWaitStop waitStop(m_stop);
     m_failedLine = -1;
-    if (!m_run)
+    if (!m_run) {
         if (const int opened = Open(); opened != stapl::kOk)
             return opened;
+    } else {
+        m_run->UpdateOptions(OptionsRequest());
+    }
     int rc = m_run->MiniStep(manual);
     if (rc == stapl::kStepDone && m_run->StatementPending())
         rc = m_run->MiniStep(manual);
@@ -257,9 +272,12 @@ int StaplDebugger::Go(int caretLine)
     m_failedLine = -1;
     MoveBreakpointsToStatements();
     const bool open = m_run != nullptr;
-    if (!open)
+    if (!open) {
         if (const int opened = Open(); opened != stapl::kOk)
             return opened;
+    } else {
+        m_run->UpdateOptions(OptionsRequest());
+    }
     // A breakpoint stops a run once: the Go that goes on from it (or from
     // a step, or from where the caret was moved down to) passes every
     // breakpoint up to there, also on later passes of a loop.

@@ -65,6 +65,7 @@ public:
     void UseCable(RunCable* cable) { m_cable = cable; }
     // The action box's text: the action's name, a blank and its description.
     void SetAction(const std::string& text) { m_actionText = text; }
+    const std::string& Action() const { return m_actionText; }
 
     // One statement (opening the run first when none is open). Results are
     // the interpreter's: kStepDone while the run goes on, 0 when it ended,
@@ -103,6 +104,7 @@ public:
 private:
     // 0 when the run is open, else what the command returns.
     int Open();
+    stapl::RunRequest OptionsRequest() const;
     int Finish(int rc);
     // A report for the status pane and the log, and in a box.
     void Tell(const std::string& text);

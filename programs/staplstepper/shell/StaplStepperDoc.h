@@ -44,6 +44,10 @@ public:
     std::string ToggleReadOnly();
     bool IsReadOnly() const { return m_textBuffer.IsReadOnlyMode(); }
 
+    // The entry of the action box chosen for this document (every window
+    // on it shows the same); empty until one is chosen.
+    std::string chosenAction;
+
 private:
     CDocTextBuffer m_textBuffer;
     std::string m_path;

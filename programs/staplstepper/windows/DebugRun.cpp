@@ -16,6 +16,7 @@
 #include "programs/staplstepper/windows/ManualTapDialog.h"
 #include "programs/staplstepper/windows/OutputInfoDialog.h"
 #include "programs/staplstepper/windows/StaplStepperView.h"
+#include "staplrunner/QorStapl.h"
 #include "widgets/DescView.h"
 #include "widgets/GuiCall.h"
 #include "widgets/ListBoxView.h"
@@ -119,9 +120,15 @@ public:
         bool saved = false;
         widgets::CallOnGui(m_run, [&] {
             saved = m_run.save && m_run.save();
-            // The saved program's actions fill the box: the run takes its choice.
-            if (saved && m_run.actionText)
-                m_run.m_debugger.SetAction(m_run.actionText());
+            // A new program's actions fill the box at its first save: the
+            // run takes the one shown. A program that had actions keeps the
+            // one chosen, by its name: an action the edits took away is not
+            // found, and no other runs in its place.
+            if (saved && m_run.actionText) {
+                const std::string chosen = stapl::ActionOfOperation(m_run.m_debugger.Action());
+                if (chosen.empty() || chosen == "Action Selection...")
+                    m_run.m_debugger.SetAction(m_run.actionText());
+            }
         });
         return saved;
     }
@@ -254,13 +261,18 @@ void CDebugRun::Done(int rc)
         m_worker->wait();
     m_worker = nullptr;
     m_last = rc;
+    const bool reset = m_resetAfter;
     if (m_resetAfter) {
         m_resetAfter = false;
         m_debugger.Reset();
     }
     m_frame.Document().Buffer().SetReadOnly(m_debugger.Running());
     ShowCurrentLine(rc);
-    ShowOutput();
+    // A Reset that stopped the command shows what any Reset shows.
+    if (reset)
+        ClearDisplays();
+    else
+        ShowOutput();
     if (changed)
         changed();
     emit finished();
@@ -344,13 +356,22 @@ void CDebugRun::Reset()
         return;
     }
     m_debugger.Reset();
-    m_frame.GetInfoPane()->DeleteAllVariables();
-    if (COutputInfoDlg* out = OutputDialog())
-        out->ResetDisplays();
+    ClearDisplays();
     m_frame.Document().Buffer().SetReadOnly(false);
     ShowCurrentLine(stapl::kOk);
     if (changed)
         changed();
+}
+
+// After a Reset: no variables, and the Output window at Test-Logic-Reset
+// with every digit 0.
+void CDebugRun::ClearDisplays()
+{
+    m_lastState = stapl::TapState::TestLogicReset;
+    m_stateKnown = true;
+    m_frame.GetInfoPane()->DeleteAllVariables();
+    if (COutputInfoDlg* out = OutputDialog())
+        out->ResetDisplays();
 }
 
 } // namespace staplstepper

@@ -55,6 +55,8 @@ public:
 
     bool Busy() const { return m_worker != nullptr; }
     bool Open() const { return m_debugger.Running(); }
+    // The window the run shows its lines in.
+    CChildFrame* Frame() const { return &m_frame; }
     // The last result of a command (the interpreter's).
     int LastResult() const { return m_last; }
     // The action box's text, read when a command starts.
@@ -83,6 +85,7 @@ private:
     void Done(int rc);
     void ShowCurrentLine(int rc);
     void ShowOutput();
+    void ClearDisplays();
     void Message(const std::string& text);
     COutputInfoDlg* OutputDialog() const { return outputDialog ? outputDialog() : nullptr; }
 

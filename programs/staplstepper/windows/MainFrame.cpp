@@ -19,6 +19,7 @@
 #include "programs/staplstepper/windows/DebugRun.h"
 #include "programs/staplstepper/windows/StaplPictures.h"
 #include "programs/staplstepper/windows/StaplStepperView.h"
+#include "staplrunner/QorStapl.h"
 #include "stepper/windows/StepperCableHost.h"
 #include "stepper/windows/StepperOptionsDialog.h"
 #include "widgets/DescView.h"
@@ -63,9 +64,8 @@ CMainFrame::CMainFrame(StaplStepperContext& context, widgets::WidgetHost& host, 
     stop->setShortcutContext(Qt::WindowShortcut);
     addAction(stop);
     connect(stop, &QAction::triggered, this, [this] {
-        if (CChildFrame* child = ActiveChild())
-            if (CDebugRun* run = child->findChild<CDebugRun*>())
-                run->Stop();
+        if (CDebugRun* run = DocumentRun(ActiveChild()))
+            run->Stop();
     });
     connect(Client(), &QMdiArea::subWindowActivated, this, &CMainFrame::ActiveChanged);
     BuildToolBar([this](std::uint32_t id) -> QWidget* {
@@ -77,6 +77,11 @@ CMainFrame::CMainFrame(StaplStepperContext& context, widgets::WidgetHost& host, 
         m_actionCombo->setFixedWidth(300);
         m_actionCombo->addItem(QStringLiteral("Action Selection..."));
         m_actionCombo->setEnabled(false);
+        // The user's choice is the active document's, by the action's name.
+        connect(m_actionCombo, &QComboBox::currentIndexChanged, this, [this] {
+            if (CChildFrame* child = ActiveChild())
+                child->Document().chosenAction = widgets::FromQt(m_actionCombo->currentText());
+        });
         return m_actionCombo;
     });
     BuildStatusBar();
@@ -114,10 +119,20 @@ bool CMainFrame::StaysOpen(CChildFrame& frame)
 {
     // A window does not go under its own running command: it is asked to
     // stop, and the window closes at the next try.
-    if (CDebugRun* run = frame.findChild<CDebugRun*>(); run && run->Busy()) {
+    CDebugRun* run = frame.findChild<CDebugRun*>();
+    if (run && run->Busy()) {
         run->Stop();
         return true;
     }
+    // A paused run goes with its window; another window on the document
+    // then has it back, writable.
+    if (run && run->Open())
+        for (QMdiSubWindow* w : Client()->subWindowList())
+            if (auto* other = qobject_cast<CChildFrame*>(w);
+                other && other != &frame && &other->Document() == &frame.Document()) {
+                run->Reset();
+                break;
+            }
     return false;
 }
 
@@ -145,21 +160,42 @@ void CMainFrame::FillActionCombo()
         m_actionCombo->addItem(widgets::ToQt(e));
     const bool actions = !(entries.size() == 1 && entries.front() == "Action Selection...");
     m_actionCombo->setEnabled(actions);
-    const int kept = child ? child->property("actionIndex").toInt() : 0;
-    m_actionCombo->setCurrentIndex(kept < m_actionCombo->count() ? kept : 0);
+    // The document's choice, found by its name wherever an edit moved it;
+    // an action no longer there leaves the first one shown.
+    int kept = 0;
+    if (child && actions) {
+        const std::string name = stapl::ActionOfOperation(child->Document().chosenAction);
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (!name.empty() && stapl::ActionOfOperation(entries[i]) == name)
+                kept = static_cast<int>(i);
+    }
+    m_actionCombo->setCurrentIndex(kept);
+}
+
+// The run of the window's document: a document has one run at a time,
+// whichever of its windows opened it; else the window's own, if any.
+CDebugRun* CMainFrame::DocumentRun(CChildFrame* frame) const
+{
+    if (!frame)
+        return nullptr;
+    for (QMdiSubWindow* w : Client()->subWindowList()) {
+        auto* other = qobject_cast<CChildFrame*>(w);
+        if (!other || other == frame || &other->Document() != &frame->Document())
+            continue;
+        if (CDebugRun* run = other->findChild<CDebugRun*>(); run && (run->Busy() || run->Open()))
+            return run;
+    }
+    return frame->findChild<CDebugRun*>();
 }
 
 CDebugRun* CMainFrame::RunOf(CChildFrame* frame)
 {
     if (!frame)
         return nullptr;
-    if (auto* run = frame->findChild<CDebugRun*>())
+    if (auto* run = DocumentRun(frame))
         return run;
     auto* run = new CDebugRun(*frame, m_context, m_host);
-    run->actionText = [this, frame] {
-        frame->setProperty("actionIndex", m_actionCombo->currentIndex());
-        return widgets::FromQt(m_actionCombo->currentText());
-    };
+    run->actionText = [this] { return widgets::FromQt(m_actionCombo->currentText()); };
     run->changed = [this] { UpdateCommands(); };
     connect(run, &CDebugRun::finished, this, &CMainFrame::RunEnded);
     run->outputDialog = [this] { return m_output.data(); };
@@ -206,7 +242,7 @@ void CMainFrame::UpdateCommands()
         case cmd::kMiniStep:
         case cmd::kGo:
         case cmd::kReset: {
-            const CDebugRun* run = child ? child->findChild<CDebugRun*>() : nullptr;
+            const CDebugRun* run = DocumentRun(child);
             return child != nullptr && (id == cmd::kReset || !run || !run->Busy());
         }
         default: return std::nullopt;
@@ -261,8 +297,11 @@ void CMainFrame::OnCommand(std::uint32_t id)
         if (!run)
             return;
         // The editor shows where the run stands: its line is selected,
-        // which a view without the focus does not draw.
+        // which a view without the focus does not draw. The run of the
+        // document goes on in the window that opened it.
         activateWindow();
+        if (CChildFrame* own = run->Frame(); own != ActiveChild())
+            Client()->setActiveSubWindow(own);
         ActiveChild()->GetEditView()->setFocus();
         if (id == cmd::kStep)
             run->Step();

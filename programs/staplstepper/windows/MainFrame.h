@@ -40,8 +40,10 @@ public:
     stepper::CStepperOptionsDlg* OptionsDialog() const { return m_options; }
     // The Output Information window while it is open (command 163 is then disabled).
     COutputInfoDlg* OutputDialog() const { return m_output; }
-    // The debugging run of a document window (made at its first use).
+    // The debugging run of a document window: the run its document has open
+    // in another window, else the window's own (made at its first use).
     CDebugRun* RunOf(CChildFrame* frame);
+    CDebugRun* DocumentRun(CChildFrame* frame) const;
 
     void OnCommand(std::uint32_t id) override;
     void UpdateCommands() override;

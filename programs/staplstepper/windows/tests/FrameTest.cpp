@@ -1521,3 +1521,250 @@ TEST(StaplFrame, ConvertSvfConvertsThroughTheBuiltConverterAndTheResultRuns)
 }
 
 } // namespace
+
+
+// The STAPL Options changed while a run is paused: the run goes on with
+// them, as every Step and Go reads them again. Continue on Verification
+// Failure lets the next compare pass; the fixed header and trailer
+// lengths replace the program's padding, and given up give it back.
+TEST(StaplFrame, OptionsChangedInAPauseTakeEffectAtTheNextStep)
+{
+    SimCable sim;
+    Program p;
+    sim.Use(p.context.settings.ProfilePath());
+    const auto wait = [&] { return QTest::qWaitFor([&] { return p.Action(cmd::kStep)->isEnabled(); }, 20000); };
+    // What the options window's OK stores (this host keeps its own
+    // profile in memory; the run reads the program's).
+    const auto options = [&](const std::string& values) {
+        WriteText(p.context.settings.ProfilePath(),
+                  "[Port and Cable Setting]\nCable=SIM\n[Stapl Stepper Options]\n" + values);
+    };
+    const auto pane = [](CChildFrame* f) { return f->GetStatusPane()->m_editStatus->toPlainText().toStdString(); };
+
+    // One of the two compares fails, whatever the board answers.
+    WriteText(p.File("cmp.stp"), "ACTION A = P;\nPROCEDURE P;\nBOOLEAN R;\nBOOLEAN S;\n"
+                                 "DRSCAN 1, #0, COMPARE #0, #1, R;\n" // line 4
+                                 "DRSCAN 1, #0, COMPARE #1, #1, S;\n"
+                                 "IF !(R && S) THEN EXIT 6;\nEXIT 0;\nENDPROC;\n");
+    CChildFrame* frame = p.frame->OpenDocument(p.File("cmp.stp"));
+    ASSERT_NE(frame, nullptr);
+    frame->Document().Buffer().SetLineMark(4, widgets::kBreakpointMark, true, false);
+    p.Action(cmd::kGo)->trigger();
+    ASSERT_TRUE(wait());
+    ASSERT_NE(pane(frame).find("Breakpoint detected."), std::string::npos) << pane(frame);
+    options("ContinueOnError Option=TRUE\n");
+    p.Action(cmd::kGo)->trigger();
+    ASSERT_TRUE(wait());
+    EXPECT_EQ(pane(frame).find("Device verify failure"), std::string::npos) << pane(frame);
+    EXPECT_NE(pane(frame).find("Exit code = 0 ... Process Done."), std::string::npos) << pane(frame);
+    // The compares of the run's rest are traced in the log.
+    EXPECT_NE(p.Log().find("SDR 1 TDI(0)"), std::string::npos) << p.Log();
+    options("ContinueOnError Option=FALSE\n");
+
+    // Switched off again before the end: the compares it let pass are
+    // still told as errors, not as "No Error".
+    frame->GetStatusPane()->m_editStatus->clear();
+    p.Action(cmd::kGo)->trigger();
+    ASSERT_TRUE(wait());
+    ASSERT_NE(pane(frame).find("Breakpoint detected."), std::string::npos) << pane(frame);
+    options("ContinueOnError Option=TRUE\n");
+    p.Action(cmd::kStep)->trigger();
+    ASSERT_TRUE(wait());
+    p.Action(cmd::kStep)->trigger();
+    ASSERT_TRUE(wait());
+    options("ContinueOnError Option=FALSE\n");
+    p.Action(cmd::kGo)->trigger();
+    ASSERT_TRUE(wait());
+    EXPECT_NE(pane(frame).find("Exit code = 0 ... Process Done. There are errors"), std::string::npos) << pane(frame);
+
+    // Steps over two scans with the program's padding of 2 data header bits:
+    // the fixed lengths of the options count from the next scan on.
+    WriteText(p.File("pad.stp"), "ACTION A = P;\nPROCEDURE P;\nPREDR 2;\n"
+                                 "DRSCAN 8, #00000000;\nDRSCAN 8, #00000000;\nDRSCAN 8, #00000000;\n"
+                                 "EXIT 0;\nENDPROC;\n");
+    frame = p.frame->OpenDocument(p.File("pad.stp"));
+    ASSERT_NE(frame, nullptr);
+    p.Action(cmd::kDebugWindow)->trigger();
+    const auto stepTo = [&](const std::string& text) {
+        while (p.Buffer().Line(frame->GetEditView()->Editor().GetCursorPos().line) != text) {
+            p.Action(cmd::kStep)->trigger();
+            ASSERT_TRUE(wait());
+            ASSERT_TRUE(frame->Document().IsReadOnly()) << "the run ended: " << pane(frame);
+        }
+    };
+    stepTo("DRSCAN 8, #00000000;");
+    p.Action(cmd::kStep)->trigger();
+    ASSERT_TRUE(wait());
+    EXPECT_EQ(frame->GetInfoPane()->Value("Number Of Bits"), "10");
+    options("Ignore Data Option=TRUE\nHDR=5\nTDR=1\n");
+    p.Action(cmd::kStep)->trigger();
+    ASSERT_TRUE(wait());
+    EXPECT_EQ(frame->GetInfoPane()->Value("Number Of Bits"), "14");
+    options("Ignore Data Option=FALSE\nHDR=5\nTDR=1\n");
+    p.Action(cmd::kStep)->trigger();
+    ASSERT_TRUE(wait());
+    EXPECT_EQ(frame->GetInfoPane()->Value("Number Of Bits"), "10") << "the program's own padding again";
+}
+
+// The action chosen in the box is the document's until the user chooses
+// another: it stays through another window's turn, in a new window on the
+// document, through a save, and a save that an edit moved it in the list;
+// a save that took it away runs no other.
+TEST(StaplFrame, TheChosenActionStaysTheDocumentsByItsName)
+{
+    SimCable sim;
+    Program p;
+    sim.Use(p.context.settings.ProfilePath());
+    WriteText(p.File("three.stp"), "ACTION FIRST = P1;\nACTION SECOND = P2;\nACTION THIRD = P3;\n"
+                                   "PROCEDURE P1;\nPRINT \"ran first\";\nEXIT 0;\nENDPROC;\n"
+                                   "PROCEDURE P2;\nPRINT \"ran second\";\nEXIT 0;\nENDPROC;\n"
+                                   "PROCEDURE P3;\nPRINT \"ran third\";\nEXIT 0;\nENDPROC;\n");
+    CChildFrame* frame = p.frame->OpenDocument(p.File("three.stp"));
+    ASSERT_NE(frame, nullptr);
+    QComboBox* box = p.frame->ActionCombo();
+    ASSERT_EQ(box->count(), 3);
+    // Chosen by keys, as a user does in the tool bar's box.
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Down);
+    QTest::keyClick(box, Qt::Key_Down);
+    ASSERT_EQ(box->currentText(), QStringLiteral("THIRD"));
+
+    // Another window's turn, then this one's again.
+    p.frame->OnCommand(cmd::kNew);
+    EXPECT_EQ(box->currentText(), QStringLiteral("Action Selection..."));
+    p.frame->Client()->setActiveSubWindow(frame);
+    EXPECT_EQ(box->currentText(), QStringLiteral("THIRD"));
+    // The choice is the document's: a new window on it shows it too.
+    p.frame->OnCommand(cmd::kNewWindow);
+    ASSERT_NE(p.Child(), frame);
+    EXPECT_EQ(box->currentText(), QStringLiteral("THIRD"));
+    p.frame->Client()->setActiveSubWindow(frame);
+
+    // An edit and Ctrl+S.
+    frame->GetEditView()->setFocus();
+    p.Key(Qt::Key_End, Qt::ControlModifier);
+    p.Keys(QStringLiteral("' end"));
+    p.Key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_FALSE(frame->Document().IsModified());
+    EXPECT_EQ(box->currentText(), QStringLiteral("THIRD"));
+
+    // An action added above it, saved by the Yes of F5: the run is THIRD's.
+    const auto go = [&] {
+        frame->GetStatusPane()->m_editStatus->clear();
+        p.Key(Qt::Key_F5);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return p.Action(cmd::kStep)->isEnabled(); }, 20000));
+        return frame->GetStatusPane()->m_editStatus->toPlainText().toStdString();
+    };
+    p.host.answer = true;
+    p.Key(Qt::Key_Home, Qt::ControlModifier);
+    p.Keys(QStringLiteral("ACTION ZERO = P1;"));
+    p.Key(Qt::Key_Return);
+    std::string pane = go();
+    EXPECT_NE(pane.find("ran third"), std::string::npos) << pane;
+    EXPECT_EQ(box->currentText(), QStringLiteral("THIRD"));
+
+    // Its ACTION statement removed and saved by the Yes of F5: no other
+    // action runs in its place.
+    p.Key(Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < 3; ++i)
+        p.Key(Qt::Key_Down);
+    p.Key(Qt::Key_Down, Qt::ShiftModifier);
+    p.Key(Qt::Key_Delete);
+    ASSERT_EQ(p.Buffer().Line(3), "PROCEDURE P1;");
+    pane = go();
+    EXPECT_EQ(pane.find("ran "), std::string::npos) << pane;
+    EXPECT_NE(pane.find("action name not found"), std::string::npos) << pane;
+}
+
+
+// Reset pressed while a Go runs ends it as a Reset during a pause does: no
+// variables are left in the pane, and the Output window shows
+// Test-Logic-Reset with every digit 0.
+TEST(StaplFrame, AResetThatStopsAGoClearsWhatTheRunShowed)
+{
+    SimCable sim;
+    Program p;
+    sim.Use(p.context.settings.ProfilePath());
+    WriteText(p.File("loop.stp"), "ACTION A = P;\nPROCEDURE P;\nINTEGER I;\nINTEGER J;\n"
+                                  "IRSCAN 22, $3FFFFF;\nWAIT 5 CYCLES;\n"
+                                  "FOR I = 1 TO 100000000;\nJ = I;\nNEXT I;\nEXIT 0;\nENDPROC;\n");
+    CChildFrame* frame = p.frame->OpenDocument(p.File("loop.stp"));
+    ASSERT_NE(frame, nullptr);
+    const auto wait = [&] { return QTest::qWaitFor([&] { return p.Action(cmd::kStep)->isEnabled(); }, 20000); };
+    p.Action(cmd::kDebugWindow)->trigger();
+    p.Action(cmd::kOutput)->trigger();
+    staplstepper::COutputInfoDlg* out = p.frame->OutputDialog();
+    ASSERT_NE(out, nullptr);
+    for (int i = 0; i < 8; ++i) {
+        p.Action(cmd::kStep)->trigger();
+        ASSERT_TRUE(wait());
+    }
+    ASSERT_EQ(frame->GetInfoPane()->Value("J"), "1");
+    ASSERT_EQ(out->StateText(), "Run-Test/Idle");
+    ASSERT_NE(out->Digit("pulses"), 0);
+    p.Action(cmd::kGo)->trigger();
+    QTest::qWait(50);
+    ASSERT_FALSE(p.Action(cmd::kStep)->isEnabled()) << "the Go still runs";
+    p.Action(cmd::kReset)->trigger();
+    ASSERT_TRUE(wait());
+    EXPECT_FALSE(p.frame->RunOf(frame)->Open());
+    EXPECT_EQ(frame->GetInfoPane()->Value("I"), "");
+    EXPECT_EQ(frame->GetInfoPane()->Value("J"), "");
+    EXPECT_EQ(out->StateText(), "Test-Logic-Reset");
+    EXPECT_EQ(out->Digit("pulses"), 0);
+}
+
+
+
+// Two windows on one document share its run: a Step in the second goes on
+// from where the first paused, in the first window, and the document stays
+// read-only until that run ends.
+TEST(StaplFrame, TheWindowsOfADocumentShareItsRun)
+{
+    SimCable sim;
+    Program p;
+    sim.Use(p.context.settings.ProfilePath());
+    const auto wait = [&] { return QTest::qWaitFor([&] { return p.Action(cmd::kStep)->isEnabled(); }, 20000); };
+    WriteText(p.File("a.stp"), "ACTION A = P;\nPROCEDURE P;\nPRINT \"a1\";\nPRINT \"a2\";\nPRINT \"a3\";\n"
+                               "PRINT \"a4\";\nEXIT 0;\nENDPROC;\n");
+    CChildFrame* first = p.frame->OpenDocument(p.File("a.stp"));
+    ASSERT_NE(first, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        p.Key(Qt::Key_F11);
+        ASSERT_TRUE(wait());
+    }
+    ASSERT_EQ(first->GetEditView()->Editor().GetCursorPos().line, 4);
+    p.frame->OnCommand(cmd::kNewWindow);
+    CChildFrame* second = p.Child();
+    ASSERT_NE(second, first);
+    ASSERT_EQ(&second->Document(), &first->Document());
+    p.Key(Qt::Key_F11);
+    ASSERT_TRUE(wait());
+    EXPECT_EQ(p.Child(), first) << "the run's window comes forward";
+    EXPECT_EQ(first->GetEditView()->Editor().GetCursorPos().line, 5) << "one step on";
+    const auto pane = [&] { return first->GetStatusPane()->m_editStatus->toPlainText().toStdString(); };
+    EXPECT_NE(pane().find("a1\na2\na3\n"), std::string::npos) << pane();
+    EXPECT_EQ(pane().find("Expected CRC", 1), std::string::npos) << "no second run opened: " << pane();
+    EXPECT_TRUE(first->Document().IsReadOnly());
+    // Esc and F5 from the second window go to the same run too.
+    p.frame->Client()->setActiveSubWindow(second);
+    p.Key(Qt::Key_F5);
+    ASSERT_TRUE(wait());
+    EXPECT_NE(pane().find("a4\nExit code = 0 ... Process Done. No Error."), std::string::npos) << pane();
+    EXPECT_EQ(second->GetStatusPane()->m_editStatus->toPlainText().toStdString(), "");
+    EXPECT_FALSE(first->Document().IsReadOnly());
+
+    // The window of a paused run closed: the run goes with it, and the
+    // other window has the document writable again.
+    p.Key(Qt::Key_F11);
+    ASSERT_TRUE(wait());
+    ASSERT_TRUE(first->Document().IsReadOnly());
+    const QPointer<CChildFrame> closing(first);
+    first->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closing.isNull(); }, 5000));
+    p.frame->Client()->setActiveSubWindow(second);
+    EXPECT_FALSE(second->Document().IsReadOnly());
+    p.Keys(QStringLiteral("X"));
+    EXPECT_EQ(p.Buffer().Line(0), "XACTION A = P;");
+}
+
