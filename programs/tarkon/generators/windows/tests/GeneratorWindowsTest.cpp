@@ -455,6 +455,71 @@ TEST_F(GeneratorWindows, ATypedSourceTypeIsThePagesSourceType)
     EXPECT_EQ(args[2], "-o");
 }
 
+// Each older page's TKE2HEX runs its version's converter on the file the
+// page wrote; versions 11 and 9 have no converter of the suite's, and the
+// dialog names the one it looked for.
+TEST_F(GeneratorWindows, Tke2HexOfTheOlderPagesRunsTheirConverterOrNamesTheMissingOne)
+{
+    struct Page {
+        int tab;
+        const char* version;
+        const char* converter; // nullptr where the suite delivers none
+    } pages[] = {{1, "11", nullptr}, {2, "10", "tke2hex10"}, {3, "9", nullptr}, {4, "8", "tke2hex8"}};
+    for (const Page& p : pages) {
+        SCOPED_TRACE(p.version);
+        const std::string v = p.version;
+        Install("/TarkonEmbedded/Version" + v + "/svf2tke" + v, "svf2tke" + v);
+        if (p.converter)
+            Install("/TarkonEmbedded/Version" + v + "/" + p.converter, p.converter);
+    }
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    ASSERT_TRUE(w);
+    for (const Page& p : pages) {
+        SCOPED_TRACE(p.version);
+        const std::string v = p.version;
+        const std::string stem = "v" + v;
+        Boxes ok;
+        std::string version, hexProposed;
+        bool hexEnabled = false;
+        InNext<generatorwindows::CGenerateTKEPropSheet> sheet([&](generatorwindows::CGenerateTKEPropSheet& s) {
+            s.Tabs()->setCurrentIndex(p.tab);
+            QWidget* page = s.Tabs()->currentWidget();
+            Type(*page, "tkeFile", File(stem + ".tke"));
+            Click(s, "ok");
+            hexEnabled = Child<QPushButton>(s, "tke2hex")->isEnabled();
+            InNext<generatorwindows::CConvertTKEToHexDlg> hex([&](generatorwindows::CConvertTKEToHexDlg& h) {
+                version = Text(h, "version");
+                hexProposed = Text(h, "hexFile");
+                Click(h, "ok");
+                Click(h, "cancel");
+            });
+            Click(s, "tke2hex");
+            Click(s, "cancel");
+        });
+        Press(w, Qt::Key_E);
+        ASSERT_TRUE(WaitFor([&] { return sheet.seen && QApplication::activeModalWidget() == nullptr; }, 120));
+        ASSERT_TRUE(fs::exists(File(stem + ".tke"))) << ok.All() << shell.Log();
+        EXPECT_TRUE(hexEnabled);
+        EXPECT_EQ(version, "TarkonE V" + v);
+        EXPECT_EQ(hexProposed, File(stem + ".c"));
+        if (p.converter) {
+            EXPECT_TRUE(fs::exists(File(stem + "1.c"))) << ok.All() << shell.Log();
+            {
+                std::ifstream in(File(stem + "1.c"));
+                const std::string text((std::istreambuf_iterator<char>(in)), {});
+                EXPECT_NE(text.find("unsigned char tke1"), std::string::npos) << text.substr(0, 300);
+            }
+            EXPECT_NE(shell.Log().find("The converter ended with exit code 0."), std::string::npos) << shell.Log();
+            fs::remove(File("tke_file.h"));
+        } else {
+            EXPECT_TRUE(ok.Said("The executable \"" + shell.context.g_strStartDir + "/TarkonEmbedded/Version" + v +
+                                "/tke2hex" + v + "\" cannot be found."))
+                << ok.All();
+            EXPECT_FALSE(fs::exists(File(stem + "1.c")));
+        }
+    }
+}
+
 TEST_F(GeneratorWindows, AfterNoToOverwriteTke2HexOffersTheEarlierFileAndKeepsATypedVersion)
 {
     Install("/TarkonEmbedded/Version12/svf2tke12", "svf2tke12");
