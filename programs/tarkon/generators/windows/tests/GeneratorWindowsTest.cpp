@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
+#include <csignal>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -613,6 +614,72 @@ TEST_F(GeneratorWindows, CtrlBWritesACpuBitstreamWhoseMirroredIntelHexFormHoldsT
         b = m;
     }
     EXPECT_EQ(ReadBytes(File("board.bin")), mirrored);
+}
+
+// The processes running the program with these words, by their ids.
+std::vector<int> ProcessesWith(const std::string& program, const std::string& word)
+{
+    std::vector<int> found;
+    for (const fs::directory_entry& e : fs::directory_iterator("/proc")) {
+        const std::string name = e.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream in(e.path() / "cmdline", std::ios::binary);
+        const std::string line((std::istreambuf_iterator<char>(in)), {});
+        if (line.find(program) != std::string::npos && line.find(word) != std::string::npos)
+            found.push_back(std::stoi(name));
+    }
+    return found;
+}
+
+// After an emulation of the shipped example's Binary file, View opens the
+// emulator's output in the suite's editor, which keeps running on it.
+TEST_F(GeneratorWindows, TheCpuEmulationsViewOpensItsOutputInTheEditor)
+{
+    const std::string data = kSource + "/examples/embedded";
+    fs::copy_file(data + "/cpu.xcf", File("cpu.xcf"));
+    fs::copy_file(data + "/tkcrv8.isc", File("tkcrv8.isc"));
+    Install("/qoreditor", "qoreditor");
+    const std::string emulator = shell.context.g_strStartDir + "/CPUEmbedded/CPUEmulation/cpu_32";
+    fs::create_directories(fs::path(emulator).parent_path());
+    {
+        std::ofstream out(emulator);
+        out << "#!/bin/sh\necho \"emulated $1\"\n";
+    }
+    fs::permissions(emulator, fs::perms::owner_all);
+    Boxes ok;
+    chainwindows::ChainListWindow* w = Open(File("cpu.xcf"));
+    ASSERT_TRUE(w);
+    bool viewBefore = true, viewAfter = false;
+    InNext<generatorwindows::CGenerateCPUEmbeddedDlg> dialog([&](generatorwindows::CGenerateCPUEmbeddedDlg& d) {
+        Type(d, "outputFile", File("board.cpu"));
+        Click(d, "ok");
+        viewBefore = Child<QPushButton>(d, "viewEmulation")->isVisible();
+        Click(d, "emulate");
+        viewAfter = Child<QPushButton>(d, "viewEmulation")->isVisible();
+        if (viewAfter)
+            Click(d, "viewEmulation");
+        Click(d, "cancel");
+    });
+    Press(w, Qt::Key_B);
+    ASSERT_TRUE(WaitFor([&] { return dialog.seen && QApplication::activeModalWidget() == nullptr; }, 120))
+        << ok.All();
+    EXPECT_FALSE(viewBefore);
+    ASSERT_TRUE(viewAfter) << ok.All();
+    EXPECT_TRUE(ok.Said("Generated CPU emulation file " + File("board.txt") + " is successful.")) << ok.All();
+    {
+        std::ifstream in(File("board.txt"));
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(text, "emulated " + File("board.cpu") + "\n");
+    }
+    std::vector<int> editors;
+    ASSERT_TRUE(WaitFor([&] { return !(editors = ProcessesWith("qoreditor", File("board.txt"))).empty(); }, 20))
+        << ok.All();
+    // Still running on the file a moment later: it opened it.
+    QTest::qWait(1500);
+    EXPECT_FALSE(ProcessesWith("qoreditor", File("board.txt")).empty());
+    for (const int pid : editors)
+        ::kill(pid, SIGTERM);
 }
 
 // The shipped examples of the serial-interface parts open their generators
