@@ -569,6 +569,44 @@ TEST_F(GeneratorWindows, TheSlimPageWritesAPairTheSlimPlayerProgramsU3With)
               programtest::RowsOfJedec(File("u3.jed")));
 }
 
+// The shipped turbo example on the Slim page: the turbo builder's pair
+// programs all eight parts of its board; then its C forms, with the names
+// the HEX box gives, and the TKE names back when the box is cleared.
+TEST_F(GeneratorWindows, TheSlimPageWritesTheTurboExamplesPairAndItsCForms)
+{
+    fs::copy_file(kSource + "/examples/u3.jed", File("u3.jed"));
+    fs::copy_file(kSource + "/examples/turbo.xcf", File("turbo.xcf"));
+    Boxes ok;
+    generatorwindows::CGenerateTKEPropSheet sheet(shell.context, "Generate TKE", File("turbo.xcf"));
+    sheet.show();
+    sheet.Tabs()->setCurrentIndex(5);
+    QWidget* page = sheet.Tabs()->currentWidget();
+    EXPECT_EQ(Text(*page, "modeLabel"), "Programming Mode: Turbo");
+    Click(sheet, "ok");
+    ASSERT_TRUE(ok.Said("The following file(s) generated successfully:")) << ok.All();
+    const slimtest::Played played =
+        slimtest::PlaySlim(File("turbo_ALGO.TKE"), File("turbo_DATA.TKE"), "fuse_chain8.json", nullptr, false);
+    ASSERT_EQ(played.code, 0) << played.error;
+    for (int d = 0; d < 8; ++d)
+        EXPECT_EQ(played.state["devices"][d]["fuseRows"].get<std::vector<std::string>>(),
+                  programtest::RowsOfJedec(File("u3.jed")))
+            << d;
+
+    Tick(*page, "generateHex");
+    EXPECT_EQ(Text(*page, "algoFile"), File("turbo_ALGO.C"));
+    EXPECT_EQ(Text(*page, "dataFile"), File("turbo_DATA.C"));
+    Click(sheet, "ok");
+    EXPECT_TRUE(ok.Said(File("turbo_DATA.C"))) << ok.All();
+    std::ifstream in(File("turbo_ALGO.C"));
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(text.find("g_iAlgoSize = " + std::to_string(fs::file_size(File("turbo_ALGO.TKE"))) + ";"),
+              std::string::npos)
+        << text.substr(0, 800);
+    Tick(*page, "generateHex");
+    EXPECT_EQ(Text(*page, "algoFile"), File("turbo_ALGO.TKE"));
+    EXPECT_EQ(Text(*page, "dataFile"), File("turbo_DATA.TKE"));
+}
+
 TEST_F(GeneratorWindows, CtrlBWritesACpuBitstreamWhoseMirroredIntelHexFormHoldsTheBinarysBytes)
 {
     if (simtest::FindProgram("srec_cat").empty())
