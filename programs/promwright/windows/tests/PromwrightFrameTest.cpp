@@ -1581,3 +1581,50 @@ TEST_F(Frame, TheWindowOpensCentredThenWhereItWasClosedWithAnIconForEverySize)
     });
     Run([&](CPromwrightFrame& frame, PromwrightMainWindow&) { EXPECT_EQ(frame.geometry(), QRect(20, 30, 500, 400)); });
 }
+// After the last input is removed: Generate says why and writes nothing;
+// the same file opened again generates the same file as before.
+TEST_F(Frame, AfterTheLastInputIsRemovedGenerateSaysWhyAndTheFileOpenedAgainGeneratesAgain)
+{
+    const std::string jed = Jed();
+    const std::string svf = dir.File("u3.svf");
+    std::string first, afterRemove, again;
+    Run([&](CPromwrightFrame& frame, PromwrightMainWindow& core) {
+        QTreeWidget* list = frame.FileList();
+        frame.OnSelectFileType(3);
+        ASSERT_TRUE(OpenByKeys(frame, jed));
+        {
+            Boxes boxes;
+            ASSERT_TRUE(GenerateInto(frame, dir.File("u3")));
+            first = boxes.texts;
+        }
+        ASSERT_TRUE(std::filesystem::exists(svf));
+        const std::string before = prwtest::ReadText(svf);
+        shellqt::AnswerNext<QMessageBox> yes([](QMessageBox& b) { b.findChild<QPushButton*>(QStringLiteral("yes"))->click(); });
+        list->setFocus();
+        list->setCurrentItem(Find(list, QString::fromStdString(jed)));
+        Key(&frame, list, Qt::Key_Delete);
+        ASSERT_TRUE(yes.seen);
+        ASSERT_EQ(core.GetGenerator()->GetInputFileCount(), 0);
+        EXPECT_TRUE(frame.Actions().Find(CPromwrightFrame::kGenerate)->isEnabled());
+        {
+            Boxes boxes;
+            Key(&frame, &frame, Qt::Key_G, Qt::ControlModifier);
+            ASSERT_TRUE(shellqt::WaitFor([&] { return !frame.IsGenerating() && list->isEnabled(); }, 60));
+            afterRemove = boxes.texts;
+        }
+        EXPECT_EQ(prwtest::ReadText(svf), before);
+        ASSERT_TRUE(OpenByKeys(frame, jed));
+        ASSERT_EQ(core.GetGenerator()->GetInputFileCount(), 1);
+        {
+            Boxes boxes;
+            Key(&frame, &frame, Qt::Key_G, Qt::ControlModifier);
+            ASSERT_TRUE(shellqt::WaitFor([&] { return !frame.IsGenerating() && list->isEnabled(); }, 60));
+            again = boxes.texts;
+        }
+        EXPECT_EQ(Undated(prwtest::ReadText(svf)), Undated(before));
+    });
+    const std::string done = "The following file was generated successfully: \n" + svf + "\n\n";
+    EXPECT_EQ(first, done);
+    EXPECT_EQ(afterRemove, "Please select an input file.\n");
+    EXPECT_EQ(again, "The file " + svf + " already exists.  Overwrite existing file?\n" + done);
+}
