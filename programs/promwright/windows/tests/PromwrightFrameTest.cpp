@@ -1628,3 +1628,64 @@ TEST_F(Frame, AfterTheLastInputIsRemovedGenerateSaysWhyAndTheFileOpenedAgainGene
     EXPECT_EQ(afterRemove, "Please select an input file.\n");
     EXPECT_EQ(again, "The file " + svf + " already exists.  Overwrite existing file?\n" + done);
 }
+
+// Each SVF and STAPL setting chosen in the window writes what its
+// command-line option writes: the same bytes, under one clock.
+TEST_F(Frame, EachSvfAndStaplSettingOfTheWindowWritesWhatItsCommandLineOptionWrites)
+{
+    platform::VirtualClock clock(1767225600);
+    platform::ScopedClock scoped(clock);
+    struct Case {
+        int type; // place in the output type box
+        const char* item; // the entry's text before the choice
+        std::vector<Qt::Key> keys;
+        const char* shown; // an entry's text after it
+        std::vector<std::string> options;
+    };
+    const Qt::Key d = Qt::Key_Down, r = Qt::Key_Return;
+    const Case cases[] = {
+        {3, "Write RESET in SVF file: OFF", {d, r}, "Write RESET in SVF file: ON", {"-svf", "-op", "JPV", "-reset"}},
+        {3, "Skip Verify: OFF", {d, r}, "Skip Verify: ON", {"-svf", "-op", "JPV", "-skip"}},
+        // In the window the RUNTEST form switches RESET with it; -c alone does not.
+        {3, "RUNTEST from Rev C: OFF", {d, r}, "Write RESET in SVF file: ON", {"-svf", "-op", "JPV", "-c", "-reset"}},
+        {3, "Write Headers and Comments: ON", {d, d, r}, "Write Headers and Comments: OFF",
+         {"-svf", "-op", "JPV", "-comment", "off"}},
+        {3, "Operation: Erase,Program,Verify", {d, d, r}, "Operation: Verify Only", {"-svf", "-op", "JV"}},
+        {3, "Operation: Erase,Program,Verify", {d, d, d, d, r}, "Operation: Erase Only", {"-svf", "-op", "JE"}},
+        {6, "Skip Verify: OFF", {d, r}, "Skip Verify: ON", {"-stp", "-op", "JPV", "-verify", "off"}},
+        {6, "Print Statements: OFF", {d, r}, "Print Statements: ON", {"-stp", "-op", "JPV", "-debug", "on"}},
+    };
+    const std::string jed = Jed();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const std::string out = dir.File(c.type == 3 ? "w.svf" : "w.stp");
+        std::filesystem::remove(out);
+        Boxes boxes;
+        Run([&](CPromwrightFrame& frame, PromwrightMainWindow&) {
+            QTreeWidget* list = frame.FileList();
+            frame.OnSelectFileType(c.type);
+            ASSERT_TRUE(OpenByKeys(frame, jed));
+            QTreeWidgetItem* item = Find(list, QString::fromLatin1(c.item));
+            ASSERT_NE(item, nullptr) << TreeTexts(list);
+            PopupKeys(c.keys);
+            Activate(list, item);
+            ASSERT_NE(Find(list, QString::fromLatin1(c.shown)), nullptr) << TreeTexts(list);
+            ASSERT_TRUE(GenerateInto(frame, out));
+        });
+        ASSERT_TRUE(std::filesystem::exists(out)) << boxes.texts;
+        const std::string windowed = prwtest::ReadText(out);
+        std::filesystem::remove(out);
+        std::vector<std::string> args = {"-oft"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.insert(args.end(), {"-if", jed, "-of", out});
+        prwtest::InProcessRun run;
+        prwtest::RunInProcess(run, args, dir);
+        ASSERT_EQ(run.code, 0) << run.ui.Texts(promwright::PromwrightUi::Kind::Error);
+        EXPECT_EQ(windowed, prwtest::ReadText(out));
+        // And the option did change the file.
+        prwtest::InProcessRun plain;
+        prwtest::RunInProcess(plain, {"-oft", c.options[0], "-op", "JPV", "-if", jed, "-of", out}, dir);
+        ASSERT_EQ(plain.code, 0);
+        EXPECT_NE(windowed, prwtest::ReadText(out));
+    }
+}
