@@ -1629,9 +1629,9 @@ TEST_F(Frame, AfterTheLastInputIsRemovedGenerateSaysWhyAndTheFileOpenedAgainGene
     EXPECT_EQ(again, "The file " + svf + " already exists.  Overwrite existing file?\n" + done);
 }
 
-// Each SVF and STAPL setting chosen in the window writes what its
-// command-line option writes: the same bytes, under one clock.
-TEST_F(Frame, EachSvfAndStaplSettingOfTheWindowWritesWhatItsCommandLineOptionWrites)
+// Each SVF, STAPL, JEDEC and ISC setting chosen in the window writes what
+// its command-line option writes: the same bytes, under one clock.
+TEST_F(Frame, EachSettingOfTheWindowWritesWhatItsCommandLineOptionWrites)
 {
     platform::VirtualClock clock(1767225600);
     platform::ScopedClock scoped(clock);
@@ -1654,11 +1654,17 @@ TEST_F(Frame, EachSvfAndStaplSettingOfTheWindowWritesWhatItsCommandLineOptionWri
         {3, "Operation: Erase,Program,Verify", {d, d, d, d, r}, "Operation: Erase Only", {"-svf", "-op", "JE"}},
         {6, "Skip Verify: OFF", {d, r}, "Skip Verify: ON", {"-stp", "-op", "JPV", "-verify", "off"}},
         {6, "Print Statements: OFF", {d, r}, "Print Statements: ON", {"-stp", "-op", "JPV", "-debug", "on"}},
+        {5, "USERCODE: ON", {d, d, r}, "USERCODE: OFF", {"-jed", "-overwriteues", "disable"}},
+        {5, "Overwrite USERCODE with Checksum: OFF", {d, r}, "Overwrite USERCODE with Checksum: ON",
+         {"-jed", "-overwriteues", "on"}},
+        {4, "Overwrite USERCODE with Checksum: OFF", {d, r}, "Overwrite USERCODE with Checksum: ON",
+         {"-isc", "-overwriteues"}},
     };
     const std::string jed = Jed();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
-        const std::string out = dir.File(c.type == 3 ? "w.svf" : "w.stp");
+        const char* const extensions[] = {"", "", "", "w.svf", "w.isc", "w.jed", "w.stp"};
+        const std::string out = dir.File(extensions[c.type]);
         std::filesystem::remove(out);
         Boxes boxes;
         Run([&](CPromwrightFrame& frame, PromwrightMainWindow&) {
@@ -1684,7 +1690,10 @@ TEST_F(Frame, EachSvfAndStaplSettingOfTheWindowWritesWhatItsCommandLineOptionWri
         EXPECT_EQ(windowed, prwtest::ReadText(out));
         // And the option did change the file.
         prwtest::InProcessRun plain;
-        prwtest::RunInProcess(plain, {"-oft", c.options[0], "-op", "JPV", "-if", jed, "-of", out}, dir);
+        std::vector<std::string> plainArgs = {"-oft", c.options[0], "-if", jed, "-of", out};
+        if (c.type == 3 || c.type == 6)
+            plainArgs.insert(plainArgs.end(), {"-op", "JPV"});
+        prwtest::RunInProcess(plain, plainArgs, dir);
         ASSERT_EQ(plain.code, 0);
         EXPECT_NE(windowed, prwtest::ReadText(out));
     }
