@@ -1698,3 +1698,30 @@ TEST_F(Frame, EachSettingOfTheWindowWritesWhatItsCommandLineOptionWrites)
         EXPECT_NE(windowed, prwtest::ReadText(out));
     }
 }
+
+// ISC: a JEDEC input limits the inputs to itself; once it is removed, a
+// bitstream is taken again.
+TEST_F(Frame, AnIscInputRemovedLetsABitstreamInAgain)
+{
+    const std::string jed = Jed();
+    const std::string bit = prwtest::MakeBitstream(dir, "a.bit", "PR1-S1", 40);
+    Boxes boxes;
+    Run([&](CPromwrightFrame& frame, PromwrightMainWindow& core) {
+        QTreeWidget* list = frame.FileList();
+        frame.OnSelectFileType(4);
+        ASSERT_TRUE(OpenByKeys(frame, jed));
+        ASSERT_EQ(core.GetGenerator()->GetInputFileCount(), 1);
+        // The warning comes before any chooser.
+        EXPECT_FALSE(OpenByKeys(frame, bit));
+        EXPECT_EQ(core.GetGenerator()->GetInputFileCount(), 1);
+        EXPECT_NE(boxes.texts.find("Maximum number of input files has been reached."), std::string::npos)
+            << boxes.texts;
+        boxes.texts.clear();
+        list->setFocus();
+        list->setCurrentItem(Find(list, QString::fromStdString(jed)));
+        Key(&frame, list, Qt::Key_Delete);
+        ASSERT_EQ(core.GetGenerator()->GetInputFileCount(), 0) << boxes.texts;
+        ASSERT_TRUE(OpenByKeys(frame, bit));
+        EXPECT_EQ(core.GetGenerator()->GetInputFileCount(), 1) << boxes.texts;
+    });
+}
