@@ -1725,3 +1725,77 @@ TEST_F(Frame, AnIscInputRemovedLetsABitstreamInAgain)
         EXPECT_EQ(core.GetGenerator()->GetInputFileCount(), 1) << boxes.texts;
     });
 }
+
+// A Rovip bitstream: each output format and option chosen in the window
+// writes the bytes its command-line words write.
+TEST_F(Frame, EachBitstreamFormatAndOptionOfTheWindowWritesWhatItsCommandLineWordsWrite)
+{
+    platform::VirtualClock clock(1767225600);
+    platform::ScopedClock scoped(clock);
+    const Qt::Key d = Qt::Key_Down, r = Qt::Key_Return, right = Qt::Key_Right;
+    struct Case {
+        std::vector<Qt::Key> format; // on "Output Format"; empty: the default
+        const char* shownFormat;
+        const char* item; // the option's entry before the choice
+        std::vector<Qt::Key> keys;
+        const char* shown;
+        const char* output; // the window's output file
+        std::vector<std::string> words;
+        std::vector<std::string> other; // the opposite choice, which writes another file
+    };
+    const Case cases[] = {
+        {{}, "Output Format: Bitstream Binary", "Program Secure: Default", {d, d, r}, "Program Secure: ON", "w.bit",
+         {"-pcm", "-secure", "on"}, {"-pcm", "-secure", "off"}},
+        {{}, "Output Format: Bitstream Binary", "Ignore ID Code: Default", {d, d, r}, "Ignore ID Code: ON", "w.bit",
+         {"-pcm", "-id_noop", "on"}, {"-pcm", "-id_noop", "off"}},
+        {{d, right, d, d, r}, "Output Format: Intel Hex", "Byte Wide Bit Mirroring: OFF", {d, r},
+         "Byte Wide Bit Mirroring: ON", "w.mcs", {"-int", "-mirror"}, {"-int"}},
+        {{d, right, d, d, d, r}, "Output Format: Motorola Hex", "Program Secure: Default", {d, d, r},
+         "Program Secure: ON", "w.exo", {"-mot", "-secure", "on"}, {"-mot", "-secure", "off"}},
+        {{d, right, d, d, d, d, r}, "Output Format: Extended Tektronix Hex", "Ignore ID Code: Default", {d, d, r},
+         "Ignore ID Code: ON", "w.xtek", {"-xtek", "-id_noop", "on"}, {"-xtek", "-id_noop", "off"}},
+        {{d, d, d, right, r}, "Output Format: Intel Hex Split", "Byte Wide Bit Mirroring: OFF", {d, r},
+         "Byte Wide Bit Mirroring: ON", "w.mcs", {"-split", "-size", "32", "-mirror"}, {"-split", "-size", "32"}},
+    };
+    const std::string bit = prwtest::MakeBitstream(dir, "a.bit", "PR1-S1", 40);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shownFormat + std::string(" ") + c.shown);
+        const std::string out = dir.File(c.output);
+        std::filesystem::remove(out);
+        Boxes boxes;
+        Run([&](CPromwrightFrame& frame, PromwrightMainWindow&) {
+            QTreeWidget* list = frame.FileList();
+            frame.OnSelectFileType(1);
+            ASSERT_TRUE(OpenByKeys(frame, bit));
+            if (!c.format.empty()) {
+                PopupKeys(c.format);
+                Activate(list, Find(list, QStringLiteral("Output Format: ")));
+            }
+            ASSERT_NE(Find(list, QString::fromLatin1(c.shownFormat)), nullptr) << TreeTexts(list);
+            QTreeWidgetItem* item = Find(list, QString::fromLatin1(c.item));
+            ASSERT_NE(item, nullptr) << TreeTexts(list);
+            PopupKeys(c.keys);
+            Activate(list, item);
+            ASSERT_NE(Find(list, QString::fromLatin1(c.shown)), nullptr) << TreeTexts(list);
+            ASSERT_TRUE(GenerateInto(frame, out));
+        });
+        ASSERT_TRUE(std::filesystem::exists(out)) << boxes.texts;
+        const prwtest::Bytes windowed = prwtest::ReadBytes(out);
+        std::filesystem::remove(out);
+        std::vector<std::string> args = {"-oft"};
+        args.insert(args.end(), c.words.begin(), c.words.end());
+        args.insert(args.end(), {"-if", bit, "-of", out});
+        prwtest::InProcessRun run;
+        prwtest::RunInProcess(run, args, dir);
+        ASSERT_EQ(run.code, 0) << run.ui.Texts(promwright::PromwrightUi::Kind::Error);
+        EXPECT_EQ(windowed, prwtest::ReadBytes(out));
+        // And the option does change the file.
+        std::vector<std::string> otherArgs = {"-oft"};
+        otherArgs.insert(otherArgs.end(), c.other.begin(), c.other.end());
+        otherArgs.insert(otherArgs.end(), {"-if", bit, "-of", out});
+        prwtest::InProcessRun other;
+        prwtest::RunInProcess(other, otherArgs, dir);
+        ASSERT_EQ(other.code, 0);
+        EXPECT_NE(windowed, prwtest::ReadBytes(out));
+    }
+}
