@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTabWidget>
 
 #include <csignal>
@@ -992,6 +993,54 @@ TEST_F(GeneratorWindows, TheTkeProcessorsFileCountStepsWithItsArrows)
     for (int i = 0; i < 12; ++i)
         QTest::keyClick(count, Qt::Key_Up);
     EXPECT_EQ(Text(d, "fileCount"), "10");
+}
+
+// With a USB cable set, Run after a Generate hands the files just written to
+// Process TKE, whose Run looks for the page's USB player and says it is not
+// there (the players are outside the suite).
+TEST_F(GeneratorWindows, RunAfterAGenerateHandsTheFilesToProcessTke)
+{
+    Install("/TarkonEmbedded/Version12/svf2tke12", "svf2tke12");
+    dialogs::WritePortCableSetting(shell.context, dialogs::kKeyCable, "USB");
+    const std::string chain = ExampleCopy();
+    struct Page {
+        int tab;
+        std::string version, file, data;
+        int files;
+        std::string missing;
+    } pages[] = {
+        {0, "TarkonE V12", File("chain.tke"), "", 1,
+         "\r\nError running " + shell.context.g_strStartDir + "/TarkonEmbedded/Version12/TKE_usb"},
+        {5, "Slim TKE V1.3", File("chain_ALGO.TKE"), File("chain_DATA.TKE"), 2,
+         "Failed to locate the executable\r\n" + shell.context.g_strStartDir + "/qorSlimTKEmbedded/Version1/slim_usb"},
+    };
+    for (const Page& p : pages) {
+        SCOPED_TRACE(p.version);
+        Boxes ok;
+        generatorwindows::CGenerateTKEPropSheet sheet(shell.context, "Generate TKE", chain);
+        sheet.show();
+        sheet.Tabs()->setCurrentIndex(p.tab);
+        Click(sheet, "ok");
+        ASSERT_TRUE(fs::exists(p.file)) << ok.All() << shell.Log();
+        ASSERT_TRUE(Child<QPushButton>(sheet, "run")->isEnabled());
+        std::string version, file, data;
+        int files = 0;
+        InNext<generatorwindows::CEmbeddedProcessorDlg> run([&](generatorwindows::CEmbeddedProcessorDlg& d) {
+            version = Text(d, "version");
+            file = Text(d, "tkeFile");
+            data = Text(d, "dataFile");
+            files = Child<QSpinBox>(d, "fileCount")->value();
+            Click(d, "ok");
+            Click(d, "cancel");
+        });
+        Click(sheet, "run");
+        ASSERT_TRUE(run.seen);
+        EXPECT_EQ(version, p.version);
+        EXPECT_EQ(file, p.file);
+        EXPECT_EQ(data, p.data);
+        EXPECT_EQ(files, p.files);
+        EXPECT_TRUE(ok.Said(p.missing)) << ok.All();
+    }
 }
 
 TEST_F(GeneratorWindows, TheTkeProcessorHandsThePlayerItsWordsAndShowsWhatItSaid)
