@@ -762,6 +762,38 @@ TEST_F(GeneratorWindows, TheSerialInterfaceExamplesOpenTheirGeneratorsFromTheCha
         EXPECT_FALSE(chain->Action(id)->isEnabled()) << id;
 }
 
+// The shipped I2C example with its part set to Bypass: the dialog tells the
+// refusal and offers only Close; no file is written.
+TEST_F(GeneratorWindows, TheI2cDialogOfARefusedChainOffersOnlyClose)
+{
+    fs::copy(kSource + "/examples/embedded", shell.folder.Path(), fs::copy_options::recursive);
+    {
+        std::ifstream in(File("i2c.xcf"));
+        std::string text((std::istreambuf_iterator<char>(in)), {});
+        const std::string from = "<Operation>I2C Erase,Program,Verify</Operation>";
+        ASSERT_NE(text.find(from), std::string::npos);
+        text.replace(text.find(from), from.size(), "<Operation>Bypass</Operation>");
+        std::ofstream(File("i2c.xcf"), std::ios::trunc) << text;
+    }
+    Boxes ok;
+    chainwindows::ChainListWindow* w = Open(File("i2c.xcf"));
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->Action(tarkon::cmd::kGenerateI2c)->isEnabled()) << ok.All();
+    bool generate = true, run = true;
+    InNext<generatorwindows::EmbeddedPairWindow> dialog([&](generatorwindows::EmbeddedPairWindow& d) {
+        generate = Child<QPushButton>(d, "ok")->isEnabled();
+        run = Child<QPushButton>(d, "run")->isEnabled();
+        Click(d, "cancel");
+    });
+    w->Action(tarkon::cmd::kGenerateI2c)->trigger();
+    ASSERT_TRUE(WaitFor([&] { return dialog.seen && QApplication::activeModalWidget() == nullptr; }, 60)) << ok.All();
+    EXPECT_TRUE(ok.Said("I2C Embedded does not support all bypass chain.")) << ok.All();
+    EXPECT_FALSE(generate);
+    EXPECT_FALSE(run);
+    EXPECT_FALSE(fs::exists(File("i2c_ALGO.IEA")));
+    EXPECT_FALSE(fs::exists(File("i2c_DATA.IED")));
+}
+
 // In the I2C dialog "Include Comments" is a box a user ticks with Alt+M,
 // and only then does the algorithm file carry the header text; the buttons
 // stand Generate, Close, Run down the side.
