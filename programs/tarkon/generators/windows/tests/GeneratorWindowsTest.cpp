@@ -794,6 +794,45 @@ TEST_F(GeneratorWindows, TheI2cDialogOfARefusedChainOffersOnlyClose)
     EXPECT_FALSE(fs::exists(File("i2c_DATA.IED")));
 }
 
+// The shipped slave-SPI example: Emulation shows only after a Generate and
+// names the emulator the suite does not deliver; Run hands the pair to
+// Process TKE, whose Run names the missing player.
+TEST_F(GeneratorWindows, TheSspiDialogsEmulationAndRunAfterAGenerate)
+{
+    fs::copy(kSource + "/examples/embedded", shell.folder.Path(), fs::copy_options::recursive);
+    Boxes ok;
+    chainwindows::ChainListWindow* w = Open(File("sspi.xcf"));
+    ASSERT_TRUE(w);
+    bool before = true, after = false;
+    std::string version, file, data;
+    InNext<generatorwindows::EmbeddedPairWindow> dialog([&](generatorwindows::EmbeddedPairWindow& d) {
+        before = Child<QPushButton>(d, "emulation")->isVisible();
+        Click(d, "ok");
+        after = Child<QPushButton>(d, "emulation")->isVisible();
+        if (after)
+            Click(d, "emulation");
+        InNext<generatorwindows::CEmbeddedProcessorDlg> run([&](generatorwindows::CEmbeddedProcessorDlg& p) {
+            version = Text(p, "version");
+            file = Text(p, "tkeFile");
+            data = Text(p, "dataFile");
+            Click(p, "ok");
+            Click(p, "cancel");
+        });
+        Click(d, "run");
+        Click(d, "cancel");
+    });
+    w->Action(tarkon::cmd::kGenerateSspi)->trigger();
+    ASSERT_TRUE(WaitFor([&] { return dialog.seen && QApplication::activeModalWidget() == nullptr; }, 120)) << ok.All();
+    EXPECT_FALSE(before);
+    ASSERT_TRUE(after) << ok.All();
+    const std::string bin = shell.context.g_strStartDir;
+    EXPECT_TRUE(ok.Said("Failed to locate the executable\r\n" + bin + "/RERIVorozavi/Version4/rezara_sim")) << ok.All();
+    EXPECT_EQ(file, File("sspi_ALGO.SEA"));
+    EXPECT_EQ(data, File("sspi_DATA.SED"));
+    EXPECT_EQ(version.rfind("SSPI V", 0), 0u) << version;
+    EXPECT_TRUE(ok.Said("Failed to locate the executable\r\n" + bin + "/RERIVorozavi/Version4/rezara_nt")) << ok.All();
+}
+
 // In the I2C dialog "Include Comments" is a box a user ticks with Alt+M,
 // and only then does the algorithm file carry the header text; the buttons
 // stand Generate, Close, Run down the side.
