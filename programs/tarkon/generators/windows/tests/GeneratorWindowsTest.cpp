@@ -522,6 +522,39 @@ TEST_F(GeneratorWindows, Tke2HexOfTheOlderPagesRunsTheirConverterOrNamesTheMissi
     }
 }
 
+// The TKE 12 page without its converter: Generate names it and writes
+// nothing, TKE2HEX then has no file to offer; with the converter in place
+// the same sheet's Generate writes the file.
+TEST_F(GeneratorWindows, AfterAMissingConverterTheSameSheetGeneratesOnceItIsThere)
+{
+    Boxes ok;
+    generatorwindows::CGenerateTKEPropSheet sheet(shell.context, "Generate TKE", ExampleCopy());
+    sheet.show();
+    Click(sheet, "ok");
+    const std::string converter = shell.context.g_strStartDir + "/TarkonEmbedded/Version12/svf2tke12";
+    EXPECT_TRUE(ok.Said("Error running " + converter)) << ok.All();
+    EXPECT_FALSE(fs::exists(File("chain.tke")));
+    // Nor is the chain's SVF left behind.
+    for (const fs::directory_entry& e : fs::directory_iterator(shell.folder.Path())) {
+        std::string ext = e.path().extension().string();
+        for (char& c : ext)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_NE(ext, ".svf") << e.path();
+    }
+    std::string offered = "not shown";
+    InNext<generatorwindows::CConvertTKEToHexDlg> hex([&](generatorwindows::CConvertTKEToHexDlg& h) {
+        offered = Text(h, "tkeFile");
+        Click(h, "ok");
+        Click(h, "cancel");
+    });
+    Click(sheet, "tke2hex");
+    EXPECT_EQ(offered, "");
+    EXPECT_TRUE(ok.Said("Please enter the TKE filename.")) << ok.All();
+    Install("/TarkonEmbedded/Version12/svf2tke12", "svf2tke12");
+    Click(sheet, "ok");
+    EXPECT_TRUE(fs::exists(File("chain.tke"))) << ok.All() << shell.Log();
+}
+
 TEST_F(GeneratorWindows, AfterNoToOverwriteTke2HexOffersTheEarlierFileAndKeepsATypedVersion)
 {
     Install("/TarkonEmbedded/Version12/svf2tke12", "svf2tke12");
