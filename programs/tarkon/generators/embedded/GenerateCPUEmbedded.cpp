@@ -29,6 +29,7 @@
 #include "programs/tarkon/shell/output/ExitReport.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/svf/SvfSupport.h"
+#include "rules/CharFileUtil.h"
 #include "rules/ConverterRunner.h"
 #include "rules/FamilyRules.h"
 #include "rules/OperationRules.h"
@@ -369,6 +370,12 @@ int CGenerateCPUEmbeddedDlg::Generate(const Request& r)
     const std::string kind = DataFileKind(m_strDataFile);
     if (kind.empty()) {
         Report("Failed to determine the file type of the input data file " + m_strDataFile + ".", window);
+        return -1;
+    }
+    // The readers' own failure would name only the output: a data file that
+    // is not there is said as such first.
+    if (!IsFileReadable(m_strDataFile.c_str())) {
+        Report("The file " + m_strDataFile + " cannot be found.\nFailed to generate file " + output + ".\n", window);
         return -1;
     }
     const std::string failed =

@@ -156,7 +156,7 @@ TEST(CpuEmbedded, RefusalsKeepTheOldFile)
     const Case cases[] = {
         {"twoDevices", {{"</Device>", "</Device>" + one}}, -12, "does not support qelCONFIG embedded mode"},
         {"noExtension", {{"tkcrv8.isc", "tkcrv8"}}, -22, "Failed to determine the file type of the input data file"},
-        {"missingData", {{"tkcrv8.isc", "gone.isc"}}, -22, "Failed to generate file"},
+        {"missingData", {{"tkcrv8.isc", "gone.isc"}}, -22, "/gone.isc cannot be found.\nFailed to generate file"},
         {"notInDatabase",
          {{"<Name>tkcrv8</Name>", "<Name>tkcrv9</Name>"}},
          -22,
