@@ -512,6 +512,16 @@ int CGenerateCPUEmbeddedDlg::OnEmulate()
         m_strEmulationFile.clear();
         return -1;
     }
+    // The emulation file is named after the output, not by the user: it never
+    // takes the place of the file emulated, and an older file of that name
+    // (a Text (Debug Only) output, say) is asked about before it is replaced.
+    std::error_code ec;
+    if (svfgen::RefuseOutputs(m_context, {m_strEmulationFile}, {output}) ||
+        (fs::exists(m_strEmulationFile, ec) &&
+         !DisplayYesNoBox(m_context, "The file " + m_strEmulationFile + " already exists.  Overwrite existing file?"))) {
+        m_strEmulationFile.clear();
+        return -1;
+    }
     std::string emulation;
     std::string errors;
     const rules::ProcessResult run = rules::RunProcess(program, {output}, m_context.g_strStartDir, emulation, &errors);
