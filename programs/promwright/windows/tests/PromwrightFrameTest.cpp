@@ -1799,3 +1799,38 @@ TEST_F(Frame, EachBitstreamFormatAndOptionOfTheWindowWritesWhatItsCommandLineWor
         EXPECT_NE(windowed, prwtest::ReadBytes(out));
     }
 }
+
+// The output type set back to its prompt after a file was opened: the file
+// goes, Open and Generate grey and their keys do nothing; the type chosen
+// again starts with an empty list.
+TEST_F(Frame, TheTypeSetBackToThePromptGreysOpenAndGenerate)
+{
+    const std::string jed = Jed();
+    Boxes boxes;
+    Run([&](CPromwrightFrame& frame, PromwrightMainWindow& core) {
+        QTreeWidget* list = frame.FileList();
+        frame.OnSelectFileType(3);
+        ASSERT_TRUE(OpenByKeys(frame, jed));
+        ASSERT_EQ(core.GetGenerator()->GetInputFileCount(), 1);
+        frame.OutputType()->setFocus();
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(frame.OutputType(), Qt::Key_Up);
+        ASSERT_EQ(frame.OutputType()->currentText(), QStringLiteral("Please Select Output File Format..."));
+        EXPECT_EQ(core.GetGenerator(), nullptr);
+        EXPECT_FALSE(frame.Actions().Find(CPromwrightFrame::kOpen)->isEnabled());
+        EXPECT_FALSE(frame.Actions().Find(CPromwrightFrame::kGenerate)->isEnabled());
+        EXPECT_EQ(Find(list, QString::fromStdString(jed)), nullptr);
+        EXPECT_EQ(Find(list, QStringLiteral("Input Data File")), nullptr);
+        EXPECT_FALSE(OpenByKeys(frame, jed));
+        Key(&frame, &frame, Qt::Key_G, Qt::ControlModifier);
+        EXPECT_FALSE(frame.IsGenerating());
+        frame.OutputType()->setFocus();
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(frame.OutputType(), Qt::Key_Down);
+        ASSERT_NE(core.GetGenerator(), nullptr);
+        EXPECT_EQ(core.GetGenerator()->GetInputFileCount(), 0);
+        EXPECT_TRUE(frame.Actions().Find(CPromwrightFrame::kOpen)->isEnabled());
+        EXPECT_TRUE(OpenByKeys(frame, jed));
+    });
+    EXPECT_EQ(boxes.texts, "");
+}
