@@ -866,6 +866,41 @@ TEST_F(GeneratorWindows, TheSspiDialogsEmulationAndRunAfterAGenerate)
     EXPECT_TRUE(ok.Said("Failed to locate the executable\r\n" + bin + "/RERIVorozavi/Version4/rezara_nt")) << ok.All();
 }
 
+// With an emulator in place (a stand-in for the outside rezara_sim that
+// writes an SVF file and ends with 2), the slave-SPI Emulation opens that
+// file in the suite's SvfStepper, which keeps running on it.
+TEST_F(GeneratorWindows, TheSspiEmulationOpensItsSvfInSvfStepper)
+{
+    fs::copy(kSource + "/examples/embedded", shell.folder.Path(), fs::copy_options::recursive);
+    Install("/svfstepper", "svfstepper");
+    const std::string emulator = shell.context.g_strStartDir + "/RERIVorozavi/Version4/rezara_sim";
+    fs::create_directories(fs::path(emulator).parent_path());
+    {
+        std::ofstream out(emulator);
+        out << "#!/bin/sh\ncp '" << kSource << "/examples/u2_usercode.svf' \"$3\" && exit 2\n";
+    }
+    fs::permissions(emulator, fs::perms::owner_all);
+    Boxes ok;
+    chainwindows::ChainListWindow* w = Open(File("sspi.xcf"));
+    ASSERT_TRUE(w);
+    InNext<generatorwindows::EmbeddedPairWindow> dialog([&](generatorwindows::EmbeddedPairWindow& d) {
+        Click(d, "ok");
+        Click(d, "emulation");
+        Click(d, "cancel");
+    });
+    w->Action(tarkon::cmd::kGenerateSspi)->trigger();
+    ASSERT_TRUE(WaitFor([&] { return dialog.seen && QApplication::activeModalWidget() == nullptr; }, 120)) << ok.All();
+    const std::string svf = File("sspi.svf");
+    ASSERT_TRUE(fs::exists(svf)) << ok.All() << shell.Log();
+    std::vector<int> steppers;
+    ASSERT_TRUE(WaitFor([&] { return !(steppers = ProcessesWith("svfstepper", svf)).empty(); }, 20))
+        << ok.All() << shell.Log();
+    QTest::qWait(1500);
+    EXPECT_FALSE(ProcessesWith("svfstepper", svf).empty()) << "it ended instead of showing the file";
+    for (const int pid : ProcessesWith("svfstepper", svf))
+        ::kill(pid, SIGTERM);
+}
+
 // In the I2C dialog "Include Comments" is a box a user ticks with Alt+M,
 // and only then does the algorithm file carry the header text; the buttons
 // stand Generate, Close, Run down the side.
