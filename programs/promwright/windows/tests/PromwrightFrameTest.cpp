@@ -1581,3 +1581,256 @@ TEST_F(Frame, TheWindowOpensCentredThenWhereItWasClosedWithAnIconForEverySize)
     });
     Run([&](CPromwrightFrame& frame, PromwrightMainWindow&) { EXPECT_EQ(frame.geometry(), QRect(20, 30, 500, 400)); });
 }
+// After the last input is removed: Generate says why and writes nothing;
+// the same file opened again generates the same file as before.
+TEST_F(Frame, AfterTheLastInputIsRemovedGenerateSaysWhyAndTheFileOpenedAgainGeneratesAgain)
+{
+    const std::string jed = Jed();
+    const std::string svf = dir.File("u3.svf");
+    std::string first, afterRemove, again;
+    Run([&](CPromwrightFrame& frame, PromwrightMainWindow& core) {
+        QTreeWidget* list = frame.FileList();
+        frame.OnSelectFileType(3);
+        ASSERT_TRUE(OpenByKeys(frame, jed));
+        {
+            Boxes boxes;
+            ASSERT_TRUE(GenerateInto(frame, dir.File("u3")));
+            first = boxes.texts;
+        }
+        ASSERT_TRUE(std::filesystem::exists(svf));
+        const std::string before = prwtest::ReadText(svf);
+        shellqt::AnswerNext<QMessageBox> yes([](QMessageBox& b) { b.findChild<QPushButton*>(QStringLiteral("yes"))->click(); });
+        list->setFocus();
+        list->setCurrentItem(Find(list, QString::fromStdString(jed)));
+        Key(&frame, list, Qt::Key_Delete);
+        ASSERT_TRUE(yes.seen);
+        ASSERT_EQ(core.GetGenerator()->GetInputFileCount(), 0);
+        EXPECT_TRUE(frame.Actions().Find(CPromwrightFrame::kGenerate)->isEnabled());
+        {
+            Boxes boxes;
+            Key(&frame, &frame, Qt::Key_G, Qt::ControlModifier);
+            ASSERT_TRUE(shellqt::WaitFor([&] { return !frame.IsGenerating() && list->isEnabled(); }, 60));
+            afterRemove = boxes.texts;
+        }
+        EXPECT_EQ(prwtest::ReadText(svf), before);
+        ASSERT_TRUE(OpenByKeys(frame, jed));
+        ASSERT_EQ(core.GetGenerator()->GetInputFileCount(), 1);
+        {
+            Boxes boxes;
+            Key(&frame, &frame, Qt::Key_G, Qt::ControlModifier);
+            ASSERT_TRUE(shellqt::WaitFor([&] { return !frame.IsGenerating() && list->isEnabled(); }, 60));
+            again = boxes.texts;
+        }
+        EXPECT_EQ(Undated(prwtest::ReadText(svf)), Undated(before));
+    });
+    const std::string done = "The following file was generated successfully: \n" + svf + "\n\n";
+    EXPECT_EQ(first, done);
+    EXPECT_EQ(afterRemove, "Please select an input file.\n");
+    EXPECT_EQ(again, "The file " + svf + " already exists.  Overwrite existing file?\n" + done);
+}
+
+// Each SVF, STAPL, JEDEC and ISC setting chosen in the window writes what
+// its command-line option writes: the same bytes, under one clock.
+TEST_F(Frame, EachSettingOfTheWindowWritesWhatItsCommandLineOptionWrites)
+{
+    platform::VirtualClock clock(1767225600);
+    platform::ScopedClock scoped(clock);
+    struct Case {
+        int type; // place in the output type box
+        const char* item; // the entry's text before the choice
+        std::vector<Qt::Key> keys;
+        const char* shown; // an entry's text after it
+        std::vector<std::string> options;
+    };
+    const Qt::Key d = Qt::Key_Down, r = Qt::Key_Return;
+    const Case cases[] = {
+        {3, "Write RESET in SVF file: OFF", {d, r}, "Write RESET in SVF file: ON", {"-svf", "-op", "JPV", "-reset"}},
+        {3, "Skip Verify: OFF", {d, r}, "Skip Verify: ON", {"-svf", "-op", "JPV", "-skip"}},
+        // In the window the RUNTEST form switches RESET with it; -c alone does not.
+        {3, "RUNTEST from Rev C: OFF", {d, r}, "Write RESET in SVF file: ON", {"-svf", "-op", "JPV", "-c", "-reset"}},
+        {3, "Write Headers and Comments: ON", {d, d, r}, "Write Headers and Comments: OFF",
+         {"-svf", "-op", "JPV", "-comment", "off"}},
+        {3, "Operation: Erase,Program,Verify", {d, d, r}, "Operation: Verify Only", {"-svf", "-op", "JV"}},
+        {3, "Operation: Erase,Program,Verify", {d, d, d, d, r}, "Operation: Erase Only", {"-svf", "-op", "JE"}},
+        {6, "Skip Verify: OFF", {d, r}, "Skip Verify: ON", {"-stp", "-op", "JPV", "-verify", "off"}},
+        {6, "Print Statements: OFF", {d, r}, "Print Statements: ON", {"-stp", "-op", "JPV", "-debug", "on"}},
+        {5, "USERCODE: ON", {d, d, r}, "USERCODE: OFF", {"-jed", "-overwriteues", "disable"}},
+        {5, "Overwrite USERCODE with Checksum: OFF", {d, r}, "Overwrite USERCODE with Checksum: ON",
+         {"-jed", "-overwriteues", "on"}},
+        {4, "Overwrite USERCODE with Checksum: OFF", {d, r}, "Overwrite USERCODE with Checksum: ON",
+         {"-isc", "-overwriteues"}},
+    };
+    const std::string jed = Jed();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const char* const extensions[] = {"", "", "", "w.svf", "w.isc", "w.jed", "w.stp"};
+        const std::string out = dir.File(extensions[c.type]);
+        std::filesystem::remove(out);
+        Boxes boxes;
+        Run([&](CPromwrightFrame& frame, PromwrightMainWindow&) {
+            QTreeWidget* list = frame.FileList();
+            frame.OnSelectFileType(c.type);
+            ASSERT_TRUE(OpenByKeys(frame, jed));
+            QTreeWidgetItem* item = Find(list, QString::fromLatin1(c.item));
+            ASSERT_NE(item, nullptr) << TreeTexts(list);
+            PopupKeys(c.keys);
+            Activate(list, item);
+            ASSERT_NE(Find(list, QString::fromLatin1(c.shown)), nullptr) << TreeTexts(list);
+            ASSERT_TRUE(GenerateInto(frame, out));
+        });
+        ASSERT_TRUE(std::filesystem::exists(out)) << boxes.texts;
+        const std::string windowed = prwtest::ReadText(out);
+        std::filesystem::remove(out);
+        std::vector<std::string> args = {"-oft"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.insert(args.end(), {"-if", jed, "-of", out});
+        prwtest::InProcessRun run;
+        prwtest::RunInProcess(run, args, dir);
+        ASSERT_EQ(run.code, 0) << run.ui.Texts(promwright::PromwrightUi::Kind::Error);
+        EXPECT_EQ(windowed, prwtest::ReadText(out));
+        // And the option did change the file.
+        prwtest::InProcessRun plain;
+        std::vector<std::string> plainArgs = {"-oft", c.options[0], "-if", jed, "-of", out};
+        if (c.type == 3 || c.type == 6)
+            plainArgs.insert(plainArgs.end(), {"-op", "JPV"});
+        prwtest::RunInProcess(plain, plainArgs, dir);
+        ASSERT_EQ(plain.code, 0);
+        EXPECT_NE(windowed, prwtest::ReadText(out));
+    }
+}
+
+// ISC: a JEDEC input limits the inputs to itself; once it is removed, a
+// bitstream is taken again.
+TEST_F(Frame, AnIscInputRemovedLetsABitstreamInAgain)
+{
+    const std::string jed = Jed();
+    const std::string bit = prwtest::MakeBitstream(dir, "a.bit", "PR1-S1", 40);
+    Boxes boxes;
+    Run([&](CPromwrightFrame& frame, PromwrightMainWindow& core) {
+        QTreeWidget* list = frame.FileList();
+        frame.OnSelectFileType(4);
+        ASSERT_TRUE(OpenByKeys(frame, jed));
+        ASSERT_EQ(core.GetGenerator()->GetInputFileCount(), 1);
+        // The warning comes before any chooser.
+        EXPECT_FALSE(OpenByKeys(frame, bit));
+        EXPECT_EQ(core.GetGenerator()->GetInputFileCount(), 1);
+        EXPECT_NE(boxes.texts.find("Maximum number of input files has been reached."), std::string::npos)
+            << boxes.texts;
+        boxes.texts.clear();
+        list->setFocus();
+        list->setCurrentItem(Find(list, QString::fromStdString(jed)));
+        Key(&frame, list, Qt::Key_Delete);
+        ASSERT_EQ(core.GetGenerator()->GetInputFileCount(), 0) << boxes.texts;
+        ASSERT_TRUE(OpenByKeys(frame, bit));
+        EXPECT_EQ(core.GetGenerator()->GetInputFileCount(), 1) << boxes.texts;
+    });
+}
+
+// A Rovip bitstream: each output format and option chosen in the window
+// writes the bytes its command-line words write.
+TEST_F(Frame, EachBitstreamFormatAndOptionOfTheWindowWritesWhatItsCommandLineWordsWrite)
+{
+    platform::VirtualClock clock(1767225600);
+    platform::ScopedClock scoped(clock);
+    const Qt::Key d = Qt::Key_Down, r = Qt::Key_Return, right = Qt::Key_Right;
+    struct Case {
+        std::vector<Qt::Key> format; // on "Output Format"; empty: the default
+        const char* shownFormat;
+        const char* item; // the option's entry before the choice
+        std::vector<Qt::Key> keys;
+        const char* shown;
+        const char* output; // the window's output file
+        std::vector<std::string> words;
+        std::vector<std::string> other; // the opposite choice, which writes another file
+    };
+    const Case cases[] = {
+        {{}, "Output Format: Bitstream Binary", "Program Secure: Default", {d, d, r}, "Program Secure: ON", "w.bit",
+         {"-pcm", "-secure", "on"}, {"-pcm", "-secure", "off"}},
+        {{}, "Output Format: Bitstream Binary", "Ignore ID Code: Default", {d, d, r}, "Ignore ID Code: ON", "w.bit",
+         {"-pcm", "-id_noop", "on"}, {"-pcm", "-id_noop", "off"}},
+        {{d, right, d, d, r}, "Output Format: Intel Hex", "Byte Wide Bit Mirroring: OFF", {d, r},
+         "Byte Wide Bit Mirroring: ON", "w.mcs", {"-int", "-mirror"}, {"-int"}},
+        {{d, right, d, d, d, r}, "Output Format: Motorola Hex", "Program Secure: Default", {d, d, r},
+         "Program Secure: ON", "w.exo", {"-mot", "-secure", "on"}, {"-mot", "-secure", "off"}},
+        {{d, right, d, d, d, d, r}, "Output Format: Extended Tektronix Hex", "Ignore ID Code: Default", {d, d, r},
+         "Ignore ID Code: ON", "w.xtek", {"-xtek", "-id_noop", "on"}, {"-xtek", "-id_noop", "off"}},
+        {{d, d, d, right, r}, "Output Format: Intel Hex Split", "Byte Wide Bit Mirroring: OFF", {d, r},
+         "Byte Wide Bit Mirroring: ON", "w.mcs", {"-split", "-size", "32", "-mirror"}, {"-split", "-size", "32"}},
+    };
+    const std::string bit = prwtest::MakeBitstream(dir, "a.bit", "PR1-S1", 40);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shownFormat + std::string(" ") + c.shown);
+        const std::string out = dir.File(c.output);
+        std::filesystem::remove(out);
+        Boxes boxes;
+        Run([&](CPromwrightFrame& frame, PromwrightMainWindow&) {
+            QTreeWidget* list = frame.FileList();
+            frame.OnSelectFileType(1);
+            ASSERT_TRUE(OpenByKeys(frame, bit));
+            if (!c.format.empty()) {
+                PopupKeys(c.format);
+                Activate(list, Find(list, QStringLiteral("Output Format: ")));
+            }
+            ASSERT_NE(Find(list, QString::fromLatin1(c.shownFormat)), nullptr) << TreeTexts(list);
+            QTreeWidgetItem* item = Find(list, QString::fromLatin1(c.item));
+            ASSERT_NE(item, nullptr) << TreeTexts(list);
+            PopupKeys(c.keys);
+            Activate(list, item);
+            ASSERT_NE(Find(list, QString::fromLatin1(c.shown)), nullptr) << TreeTexts(list);
+            ASSERT_TRUE(GenerateInto(frame, out));
+        });
+        ASSERT_TRUE(std::filesystem::exists(out)) << boxes.texts;
+        const prwtest::Bytes windowed = prwtest::ReadBytes(out);
+        std::filesystem::remove(out);
+        std::vector<std::string> args = {"-oft"};
+        args.insert(args.end(), c.words.begin(), c.words.end());
+        args.insert(args.end(), {"-if", bit, "-of", out});
+        prwtest::InProcessRun run;
+        prwtest::RunInProcess(run, args, dir);
+        ASSERT_EQ(run.code, 0) << run.ui.Texts(promwright::PromwrightUi::Kind::Error);
+        EXPECT_EQ(windowed, prwtest::ReadBytes(out));
+        // And the option does change the file.
+        std::vector<std::string> otherArgs = {"-oft"};
+        otherArgs.insert(otherArgs.end(), c.other.begin(), c.other.end());
+        otherArgs.insert(otherArgs.end(), {"-if", bit, "-of", out});
+        prwtest::InProcessRun other;
+        prwtest::RunInProcess(other, otherArgs, dir);
+        ASSERT_EQ(other.code, 0);
+        EXPECT_NE(windowed, prwtest::ReadBytes(out));
+    }
+}
+
+// The output type set back to its prompt after a file was opened: the file
+// goes, Open and Generate grey and their keys do nothing; the type chosen
+// again starts with an empty list.
+TEST_F(Frame, TheTypeSetBackToThePromptGreysOpenAndGenerate)
+{
+    const std::string jed = Jed();
+    Boxes boxes;
+    Run([&](CPromwrightFrame& frame, PromwrightMainWindow& core) {
+        QTreeWidget* list = frame.FileList();
+        frame.OnSelectFileType(3);
+        ASSERT_TRUE(OpenByKeys(frame, jed));
+        ASSERT_EQ(core.GetGenerator()->GetInputFileCount(), 1);
+        frame.OutputType()->setFocus();
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(frame.OutputType(), Qt::Key_Up);
+        ASSERT_EQ(frame.OutputType()->currentText(), QStringLiteral("Please Select Output File Format..."));
+        EXPECT_EQ(core.GetGenerator(), nullptr);
+        EXPECT_FALSE(frame.Actions().Find(CPromwrightFrame::kOpen)->isEnabled());
+        EXPECT_FALSE(frame.Actions().Find(CPromwrightFrame::kGenerate)->isEnabled());
+        EXPECT_EQ(Find(list, QString::fromStdString(jed)), nullptr);
+        EXPECT_EQ(Find(list, QStringLiteral("Input Data File")), nullptr);
+        EXPECT_FALSE(OpenByKeys(frame, jed));
+        Key(&frame, &frame, Qt::Key_G, Qt::ControlModifier);
+        EXPECT_FALSE(frame.IsGenerating());
+        frame.OutputType()->setFocus();
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(frame.OutputType(), Qt::Key_Down);
+        ASSERT_NE(core.GetGenerator(), nullptr);
+        EXPECT_EQ(core.GetGenerator()->GetInputFileCount(), 0);
+        EXPECT_TRUE(frame.Actions().Find(CPromwrightFrame::kOpen)->isEnabled());
+        EXPECT_TRUE(OpenByKeys(frame, jed));
+    });
+    EXPECT_EQ(boxes.texts, "");
+}

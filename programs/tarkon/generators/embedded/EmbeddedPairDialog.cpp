@@ -390,6 +390,15 @@ int EmbeddedPairDialog::Emulate(const std::string& emulator, int successCode)
         Both("Failed to locate the executable\r\n" + emulator);
         return kRefused;
     }
+    // The SVF file is named after the algorithm file, not by the user: it
+    // never takes the place of either file of the pair, and an older file of
+    // that name (the chain's own SVF, say) is asked about before the emulator
+    // replaces it.
+    std::error_code ec;
+    if (svfgen::RefuseOutputs(m_context, {svf}, {algo, data}) ||
+        (std::filesystem::exists(svf, ec) &&
+         !DisplayYesNoBox(m_context, "The file " + svf + " already exists.  Overwrite the existing file?")))
+        return kRefused;
     // The arguments go over as they are: no shell reads them.
     DisplayMessage(m_context, emulator + " " + algo + " " + data + " " + svf);
     const rules::ProcessResult run = rules::RunProcess(emulator, {algo, data, svf}, m_context.g_strWorkingDir);

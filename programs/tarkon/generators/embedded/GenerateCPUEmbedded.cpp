@@ -29,6 +29,7 @@
 #include "programs/tarkon/shell/output/ExitReport.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/svf/SvfSupport.h"
+#include "rules/CharFileUtil.h"
 #include "rules/ConverterRunner.h"
 #include "rules/FamilyRules.h"
 #include "rules/OperationRules.h"
@@ -371,6 +372,12 @@ int CGenerateCPUEmbeddedDlg::Generate(const Request& r)
         Report("Failed to determine the file type of the input data file " + m_strDataFile + ".", window);
         return -1;
     }
+    // The readers' own failure would name only the output: a data file that
+    // is not there is said as such first.
+    if (!IsFileReadable(m_strDataFile.c_str())) {
+        Report("The file " + m_strDataFile + " cannot be found.\nFailed to generate file " + output + ".\n", window);
+        return -1;
+    }
     const std::string failed =
         "Failed to generate file " + output + ".  Please see the log file for more information.\n";
     // Without a log file the builders' and the script's lines go nowhere.
@@ -502,6 +509,16 @@ int CGenerateCPUEmbeddedDlg::OnEmulate()
         const std::string text = "Failed to locate the executable\r\n" + program;
         DisplayMessage(m_context, text);
         DisplayMessageBox(m_context, text);
+        m_strEmulationFile.clear();
+        return -1;
+    }
+    // The emulation file is named after the output, not by the user: it never
+    // takes the place of the file emulated, and an older file of that name
+    // (a Text (Debug Only) output, say) is asked about before it is replaced.
+    std::error_code ec;
+    if (svfgen::RefuseOutputs(m_context, {m_strEmulationFile}, {output}) ||
+        (fs::exists(m_strEmulationFile, ec) &&
+         !DisplayYesNoBox(m_context, "The file " + m_strEmulationFile + " already exists.  Overwrite existing file?"))) {
         m_strEmulationFile.clear();
         return -1;
     }

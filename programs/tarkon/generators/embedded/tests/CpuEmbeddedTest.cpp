@@ -156,7 +156,7 @@ TEST(CpuEmbedded, RefusalsKeepTheOldFile)
     const Case cases[] = {
         {"twoDevices", {{"</Device>", "</Device>" + one}}, -12, "does not support qelCONFIG embedded mode"},
         {"noExtension", {{"tkcrv8.isc", "tkcrv8"}}, -22, "Failed to determine the file type of the input data file"},
-        {"missingData", {{"tkcrv8.isc", "gone.isc"}}, -22, "Failed to generate file"},
+        {"missingData", {{"tkcrv8.isc", "gone.isc"}}, -22, "/gone.isc cannot be found.\nFailed to generate file"},
         {"notInDatabase",
          {{"<Name>tkcrv8</Name>", "<Name>tkcrv9</Name>"}},
          -22,
@@ -276,6 +276,33 @@ TEST(CpuEmbedded, TheEmulatorsOutputBecomesTheEmulationFile)
             EXPECT_FALSE(fs::exists(s.shell.folder.File("board.txt")));
         }
     }
+
+    // An older file of the emulation's name is asked about: No keeps it and
+    // runs nothing, Yes replaces it.
+    shelltest::WriteText(dir + "/cpu_32", "#!/bin/sh\necho emulated\n");
+    fs::permissions(dir + "/cpu_32", fs::perms::owner_all);
+    const std::string text = s.shell.folder.File("board.txt");
+    shelltest::WriteText(text, "the user's text");
+    s.shell.ui.answers.push_back(tarkon::kAnswerNo);
+    EXPECT_LT(dialog.OnEmulate(), 0);
+    EXPECT_EQ(s.shell.ui.Texts("yesno").back(), "The file " + text + " already exists.  Overwrite existing file?");
+    EXPECT_EQ(shelltest::ReadText(text), "the user's text");
+    EXPECT_TRUE(dialog.m_strEmulationFile.empty());
+    s.shell.ui.answers.push_back(tarkon::kAnswerYes);
+    EXPECT_EQ(dialog.OnEmulate(), 0) << Boxes(s.shell);
+    EXPECT_EQ(shelltest::ReadText(text), "emulated\n");
+
+    // A Binary output named .txt would be its own emulation file: refused
+    // before any question, the bitstream kept.
+    const std::string own = s.shell.folder.File("own.txt");
+    shelltest::WriteText(own, "the bitstream");
+    dialog.m_strOutputEdit = own;
+    const std::size_t questions = s.shell.ui.Texts("yesno").size();
+    EXPECT_LT(dialog.OnEmulate(), 0);
+    EXPECT_EQ(s.shell.ui.Texts("yesno").size(), questions);
+    EXPECT_NE(Boxes(s.shell).find("Error:  output file " + own + " is the input file\r\n"), std::string::npos)
+        << Boxes(s.shell);
+    EXPECT_EQ(shelltest::ReadText(own), "the bitstream");
 }
 
 TEST(CpuEmbeddedRules, OutputNamesFollowTheFormat)

@@ -306,6 +306,19 @@ TEST_F(I2cEmbedded, EmulationTurnsThePairIntoSvfForTheStepper)
     StandIn(programmer, shell.folder.File("programmer.args"), 1);
     EXPECT_LT(dlg->OnEmulation(), 0);
     EXPECT_EQ(LastBox(), "\r\nGenerated I2C emulation file " + svf + " is unsuccessful.\r\n");
+
+    // An older SVF file of that name (the chain's own, say) is asked about:
+    // No keeps it and starts nothing.
+    WriteFile(svf, "the chain's SVF");
+    fs::remove(shell.folder.File("programmer.args"));
+    shell.ui.answers.push_back(tarkon::kAnswerNo);
+    EXPECT_LT(dlg->OnEmulation(), 0);
+    EXPECT_EQ(shell.ui.Texts("yesno").back(), "The file " + svf + " already exists.  Overwrite the existing file?");
+    EXPECT_FALSE(fs::exists(shell.folder.File("programmer.args")));
+    EXPECT_EQ(shelltest::ReadText(svf), "the chain's SVF");
+    shell.ui.answers.push_back(tarkon::kAnswerYes);
+    EXPECT_LT(dlg->OnEmulation(), 0); // the stand-in still fails, but it ran
+    EXPECT_TRUE(fs::exists(shell.folder.File("programmer.args")));
 }
 
 } // namespace

@@ -198,6 +198,33 @@ protected:
         frame->Actions().Find(tarkon::cmd::kCompositeToJedec)->trigger();
         EXPECT_TRUE(WaitFor([&] { return shown && QApplication::activeModalWidget() == nullptr; }));
     }
+
+    // Checksum only, ticked after a JEDEC name was proposed: the name goes and
+    // its field is greyed, Convert tells the checksum, and unticking gives the
+    // field back.
+    void ChecksumInTheWindow(const std::string& composite)
+    {
+        bool shown = false, greyed = false, back = false;
+        std::string emptied = "not read";
+        InNext<generatorwindows::CConvertCompositeDlg> convert([&](generatorwindows::CConvertCompositeDlg& d) {
+            shown = true;
+            Type(d, "compositeFile", composite);
+            Type(d, "jedecFile", composite + ".jed");
+            Click(d, "checksumOnly");
+            emptied = Text(d, "jedecFile");
+            greyed = !Child<QWidget>(d, "jedecFile")->isEnabled() && !Child<QWidget>(d, "browseJedec")->isEnabled();
+            Click(d, "ok");
+            Click(d, "checksumOnly");
+            back = Child<QWidget>(d, "jedecFile")->isEnabled() && Child<QWidget>(d, "browseJedec")->isEnabled();
+            Click(d, "cancel");
+        });
+        frame->Actions().Find(tarkon::cmd::kCompositeToJedec)->trigger();
+        EXPECT_TRUE(WaitFor([&] { return shown && QApplication::activeModalWidget() == nullptr; }));
+        EXPECT_EQ(emptied, "");
+        EXPECT_TRUE(greyed);
+        EXPECT_TRUE(back);
+        EXPECT_FALSE(fs::exists(composite + ".jed"));
+    }
 };
 
 struct Part {
@@ -281,6 +308,11 @@ TEST_F(CompositeWindow, EveryShippedPartsReadBackConvertsToTheJedecFileOfItsBoar
         EXPECT_EQ(converted.bits, expected.bits);
         EXPECT_EQ(converted.checksum, expected.checksum);
         EXPECT_TRUE(boxes.behind.empty()) << boxes.behind.front();
+
+        ChecksumInTheWindow(composite);
+        ASSERT_EQ(boxes.texts.size(), 2u) << boxes.All();
+        EXPECT_EQ(boxes.texts[1], "Calculate JEDEC Checksum: Successful.\r\nFile Checksum: 0x" + expected.checksum + "\r\n");
+        EXPECT_FALSE(fs::exists(shell.context.g_strWorkingDir + "/$$$.jed"));
     }
 }
 

@@ -11,8 +11,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTabWidget>
 
+#include <csignal>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -455,6 +457,104 @@ TEST_F(GeneratorWindows, ATypedSourceTypeIsThePagesSourceType)
     EXPECT_EQ(args[2], "-o");
 }
 
+// Each older page's TKE2HEX runs its version's converter on the file the
+// page wrote; versions 11 and 9 have no converter of the suite's, and the
+// dialog names the one it looked for.
+TEST_F(GeneratorWindows, Tke2HexOfTheOlderPagesRunsTheirConverterOrNamesTheMissingOne)
+{
+    struct Page {
+        int tab;
+        const char* version;
+        const char* converter; // nullptr where the suite delivers none
+    } pages[] = {{1, "11", nullptr}, {2, "10", "tke2hex10"}, {3, "9", nullptr}, {4, "8", "tke2hex8"}};
+    for (const Page& p : pages) {
+        SCOPED_TRACE(p.version);
+        const std::string v = p.version;
+        Install("/TarkonEmbedded/Version" + v + "/svf2tke" + v, "svf2tke" + v);
+        if (p.converter)
+            Install("/TarkonEmbedded/Version" + v + "/" + p.converter, p.converter);
+    }
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    ASSERT_TRUE(w);
+    for (const Page& p : pages) {
+        SCOPED_TRACE(p.version);
+        const std::string v = p.version;
+        const std::string stem = "v" + v;
+        Boxes ok;
+        std::string version, hexProposed;
+        bool hexEnabled = false;
+        InNext<generatorwindows::CGenerateTKEPropSheet> sheet([&](generatorwindows::CGenerateTKEPropSheet& s) {
+            s.Tabs()->setCurrentIndex(p.tab);
+            QWidget* page = s.Tabs()->currentWidget();
+            Type(*page, "tkeFile", File(stem + ".tke"));
+            Click(s, "ok");
+            hexEnabled = Child<QPushButton>(s, "tke2hex")->isEnabled();
+            InNext<generatorwindows::CConvertTKEToHexDlg> hex([&](generatorwindows::CConvertTKEToHexDlg& h) {
+                version = Text(h, "version");
+                hexProposed = Text(h, "hexFile");
+                Click(h, "ok");
+                Click(h, "cancel");
+            });
+            Click(s, "tke2hex");
+            Click(s, "cancel");
+        });
+        Press(w, Qt::Key_E);
+        ASSERT_TRUE(WaitFor([&] { return sheet.seen && QApplication::activeModalWidget() == nullptr; }, 120));
+        ASSERT_TRUE(fs::exists(File(stem + ".tke"))) << ok.All() << shell.Log();
+        EXPECT_TRUE(hexEnabled);
+        EXPECT_EQ(version, "TarkonE V" + v);
+        EXPECT_EQ(hexProposed, File(stem + ".c"));
+        if (p.converter) {
+            EXPECT_TRUE(fs::exists(File(stem + "1.c"))) << ok.All() << shell.Log();
+            {
+                std::ifstream in(File(stem + "1.c"));
+                const std::string text((std::istreambuf_iterator<char>(in)), {});
+                EXPECT_NE(text.find("unsigned char tke1"), std::string::npos) << text.substr(0, 300);
+            }
+            EXPECT_NE(shell.Log().find("The converter ended with exit code 0."), std::string::npos) << shell.Log();
+            fs::remove(File("tke_file.h"));
+        } else {
+            EXPECT_TRUE(ok.Said("The executable \"" + shell.context.g_strStartDir + "/TarkonEmbedded/Version" + v +
+                                "/tke2hex" + v + "\" cannot be found."))
+                << ok.All();
+            EXPECT_FALSE(fs::exists(File(stem + "1.c")));
+        }
+    }
+}
+
+// The TKE 12 page without its converter: Generate names it and writes
+// nothing, TKE2HEX then has no file to offer; with the converter in place
+// the same sheet's Generate writes the file.
+TEST_F(GeneratorWindows, AfterAMissingConverterTheSameSheetGeneratesOnceItIsThere)
+{
+    Boxes ok;
+    generatorwindows::CGenerateTKEPropSheet sheet(shell.context, "Generate TKE", ExampleCopy());
+    sheet.show();
+    Click(sheet, "ok");
+    const std::string converter = shell.context.g_strStartDir + "/TarkonEmbedded/Version12/svf2tke12";
+    EXPECT_TRUE(ok.Said("Error running " + converter)) << ok.All();
+    EXPECT_FALSE(fs::exists(File("chain.tke")));
+    // Nor is the chain's SVF left behind.
+    for (const fs::directory_entry& e : fs::directory_iterator(shell.folder.Path())) {
+        std::string ext = e.path().extension().string();
+        for (char& c : ext)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_NE(ext, ".svf") << e.path();
+    }
+    std::string offered = "not shown";
+    InNext<generatorwindows::CConvertTKEToHexDlg> hex([&](generatorwindows::CConvertTKEToHexDlg& h) {
+        offered = Text(h, "tkeFile");
+        Click(h, "ok");
+        Click(h, "cancel");
+    });
+    Click(sheet, "tke2hex");
+    EXPECT_EQ(offered, "");
+    EXPECT_TRUE(ok.Said("Please enter the TKE filename.")) << ok.All();
+    Install("/TarkonEmbedded/Version12/svf2tke12", "svf2tke12");
+    Click(sheet, "ok");
+    EXPECT_TRUE(fs::exists(File("chain.tke"))) << ok.All() << shell.Log();
+}
+
 TEST_F(GeneratorWindows, AfterNoToOverwriteTke2HexOffersTheEarlierFileAndKeepsATypedVersion)
 {
     Install("/TarkonEmbedded/Version12/svf2tke12", "svf2tke12");
@@ -501,6 +601,44 @@ TEST_F(GeneratorWindows, TheSlimPageWritesAPairTheSlimPlayerProgramsU3With)
     ASSERT_EQ(played.code, 0) << played.error;
     EXPECT_EQ(played.state["devices"][2]["fuseRows"].get<std::vector<std::string>>(),
               programtest::RowsOfJedec(File("u3.jed")));
+}
+
+// The shipped turbo example on the Slim page: the turbo builder's pair
+// programs all eight parts of its board; then its C forms, with the names
+// the HEX box gives, and the TKE names back when the box is cleared.
+TEST_F(GeneratorWindows, TheSlimPageWritesTheTurboExamplesPairAndItsCForms)
+{
+    fs::copy_file(kSource + "/examples/u3.jed", File("u3.jed"));
+    fs::copy_file(kSource + "/examples/turbo.xcf", File("turbo.xcf"));
+    Boxes ok;
+    generatorwindows::CGenerateTKEPropSheet sheet(shell.context, "Generate TKE", File("turbo.xcf"));
+    sheet.show();
+    sheet.Tabs()->setCurrentIndex(5);
+    QWidget* page = sheet.Tabs()->currentWidget();
+    EXPECT_EQ(Text(*page, "modeLabel"), "Programming Mode: Turbo");
+    Click(sheet, "ok");
+    ASSERT_TRUE(ok.Said("The following file(s) generated successfully:")) << ok.All();
+    const slimtest::Played played =
+        slimtest::PlaySlim(File("turbo_ALGO.TKE"), File("turbo_DATA.TKE"), "fuse_chain8.json", nullptr, false);
+    ASSERT_EQ(played.code, 0) << played.error;
+    for (int d = 0; d < 8; ++d)
+        EXPECT_EQ(played.state["devices"][d]["fuseRows"].get<std::vector<std::string>>(),
+                  programtest::RowsOfJedec(File("u3.jed")))
+            << d;
+
+    Tick(*page, "generateHex");
+    EXPECT_EQ(Text(*page, "algoFile"), File("turbo_ALGO.C"));
+    EXPECT_EQ(Text(*page, "dataFile"), File("turbo_DATA.C"));
+    Click(sheet, "ok");
+    EXPECT_TRUE(ok.Said(File("turbo_DATA.C"))) << ok.All();
+    std::ifstream in(File("turbo_ALGO.C"));
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(text.find("g_iAlgoSize = " + std::to_string(fs::file_size(File("turbo_ALGO.TKE"))) + ";"),
+              std::string::npos)
+        << text.substr(0, 800);
+    Tick(*page, "generateHex");
+    EXPECT_EQ(Text(*page, "algoFile"), File("turbo_ALGO.TKE"));
+    EXPECT_EQ(Text(*page, "dataFile"), File("turbo_DATA.TKE"));
 }
 
 TEST_F(GeneratorWindows, CtrlBWritesACpuBitstreamWhoseMirroredIntelHexFormHoldsTheBinarysBytes)
@@ -550,6 +688,72 @@ TEST_F(GeneratorWindows, CtrlBWritesACpuBitstreamWhoseMirroredIntelHexFormHoldsT
     EXPECT_EQ(ReadBytes(File("board.bin")), mirrored);
 }
 
+// The processes running the program with these words, by their ids.
+std::vector<int> ProcessesWith(const std::string& program, const std::string& word)
+{
+    std::vector<int> found;
+    for (const fs::directory_entry& e : fs::directory_iterator("/proc")) {
+        const std::string name = e.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream in(e.path() / "cmdline", std::ios::binary);
+        const std::string line((std::istreambuf_iterator<char>(in)), {});
+        if (line.find(program) != std::string::npos && line.find(word) != std::string::npos)
+            found.push_back(std::stoi(name));
+    }
+    return found;
+}
+
+// After an emulation of the shipped example's Binary file, View opens the
+// emulator's output in the suite's editor, which keeps running on it.
+TEST_F(GeneratorWindows, TheCpuEmulationsViewOpensItsOutputInTheEditor)
+{
+    const std::string data = kSource + "/examples/embedded";
+    fs::copy_file(data + "/cpu.xcf", File("cpu.xcf"));
+    fs::copy_file(data + "/tkcrv8.isc", File("tkcrv8.isc"));
+    Install("/qoreditor", "qoreditor");
+    const std::string emulator = shell.context.g_strStartDir + "/CPUEmbedded/CPUEmulation/cpu_32";
+    fs::create_directories(fs::path(emulator).parent_path());
+    {
+        std::ofstream out(emulator);
+        out << "#!/bin/sh\necho \"emulated $1\"\n";
+    }
+    fs::permissions(emulator, fs::perms::owner_all);
+    Boxes ok;
+    chainwindows::ChainListWindow* w = Open(File("cpu.xcf"));
+    ASSERT_TRUE(w);
+    bool viewBefore = true, viewAfter = false;
+    InNext<generatorwindows::CGenerateCPUEmbeddedDlg> dialog([&](generatorwindows::CGenerateCPUEmbeddedDlg& d) {
+        Type(d, "outputFile", File("board.cpu"));
+        Click(d, "ok");
+        viewBefore = Child<QPushButton>(d, "viewEmulation")->isVisible();
+        Click(d, "emulate");
+        viewAfter = Child<QPushButton>(d, "viewEmulation")->isVisible();
+        if (viewAfter)
+            Click(d, "viewEmulation");
+        Click(d, "cancel");
+    });
+    Press(w, Qt::Key_B);
+    ASSERT_TRUE(WaitFor([&] { return dialog.seen && QApplication::activeModalWidget() == nullptr; }, 120))
+        << ok.All();
+    EXPECT_FALSE(viewBefore);
+    ASSERT_TRUE(viewAfter) << ok.All();
+    EXPECT_TRUE(ok.Said("Generated CPU emulation file " + File("board.txt") + " is successful.")) << ok.All();
+    {
+        std::ifstream in(File("board.txt"));
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(text, "emulated " + File("board.cpu") + "\n");
+    }
+    std::vector<int> editors;
+    ASSERT_TRUE(WaitFor([&] { return !(editors = ProcessesWith("qoreditor", File("board.txt"))).empty(); }, 20))
+        << ok.All();
+    // Still running on the file a moment later: it opened it.
+    QTest::qWait(1500);
+    EXPECT_FALSE(ProcessesWith("qoreditor", File("board.txt")).empty());
+    for (const int pid : editors)
+        ::kill(pid, SIGTERM);
+}
+
 // The shipped examples of the serial-interface parts open their generators
 // from the chain window's Generate menu, and each writes its pair.
 TEST_F(GeneratorWindows, TheSerialInterfaceExamplesOpenTheirGeneratorsFromTheChainWindow)
@@ -589,6 +793,112 @@ TEST_F(GeneratorWindows, TheSerialInterfaceExamplesOpenTheirGeneratorsFromTheCha
     ASSERT_TRUE(chain);
     for (const std::uint32_t id : {tarkon::cmd::kGenerateI2c, tarkon::cmd::kGenerateSspi, tarkon::cmd::kGenerateCpu})
         EXPECT_FALSE(chain->Action(id)->isEnabled()) << id;
+}
+
+// The shipped I2C example with its part set to Bypass: the dialog tells the
+// refusal and offers only Close; no file is written.
+TEST_F(GeneratorWindows, TheI2cDialogOfARefusedChainOffersOnlyClose)
+{
+    fs::copy(kSource + "/examples/embedded", shell.folder.Path(), fs::copy_options::recursive);
+    {
+        std::ifstream in(File("i2c.xcf"));
+        std::string text((std::istreambuf_iterator<char>(in)), {});
+        const std::string from = "<Operation>I2C Erase,Program,Verify</Operation>";
+        ASSERT_NE(text.find(from), std::string::npos);
+        text.replace(text.find(from), from.size(), "<Operation>Bypass</Operation>");
+        std::ofstream(File("i2c.xcf"), std::ios::trunc) << text;
+    }
+    Boxes ok;
+    chainwindows::ChainListWindow* w = Open(File("i2c.xcf"));
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->Action(tarkon::cmd::kGenerateI2c)->isEnabled()) << ok.All();
+    bool generate = true, run = true;
+    InNext<generatorwindows::EmbeddedPairWindow> dialog([&](generatorwindows::EmbeddedPairWindow& d) {
+        generate = Child<QPushButton>(d, "ok")->isEnabled();
+        run = Child<QPushButton>(d, "run")->isEnabled();
+        Click(d, "cancel");
+    });
+    w->Action(tarkon::cmd::kGenerateI2c)->trigger();
+    ASSERT_TRUE(WaitFor([&] { return dialog.seen && QApplication::activeModalWidget() == nullptr; }, 60)) << ok.All();
+    EXPECT_TRUE(ok.Said("I2C Embedded does not support all bypass chain.")) << ok.All();
+    EXPECT_FALSE(generate);
+    EXPECT_FALSE(run);
+    EXPECT_FALSE(fs::exists(File("i2c_ALGO.IEA")));
+    EXPECT_FALSE(fs::exists(File("i2c_DATA.IED")));
+}
+
+// The shipped slave-SPI example: Emulation shows only after a Generate and
+// names the emulator the suite does not deliver; Run hands the pair to
+// Process TKE, whose Run names the missing player.
+TEST_F(GeneratorWindows, TheSspiDialogsEmulationAndRunAfterAGenerate)
+{
+    fs::copy(kSource + "/examples/embedded", shell.folder.Path(), fs::copy_options::recursive);
+    Boxes ok;
+    chainwindows::ChainListWindow* w = Open(File("sspi.xcf"));
+    ASSERT_TRUE(w);
+    bool before = true, after = false;
+    std::string version, file, data;
+    InNext<generatorwindows::EmbeddedPairWindow> dialog([&](generatorwindows::EmbeddedPairWindow& d) {
+        before = Child<QPushButton>(d, "emulation")->isVisible();
+        Click(d, "ok");
+        after = Child<QPushButton>(d, "emulation")->isVisible();
+        if (after)
+            Click(d, "emulation");
+        InNext<generatorwindows::CEmbeddedProcessorDlg> run([&](generatorwindows::CEmbeddedProcessorDlg& p) {
+            version = Text(p, "version");
+            file = Text(p, "tkeFile");
+            data = Text(p, "dataFile");
+            Click(p, "ok");
+            Click(p, "cancel");
+        });
+        Click(d, "run");
+        Click(d, "cancel");
+    });
+    w->Action(tarkon::cmd::kGenerateSspi)->trigger();
+    ASSERT_TRUE(WaitFor([&] { return dialog.seen && QApplication::activeModalWidget() == nullptr; }, 120)) << ok.All();
+    EXPECT_FALSE(before);
+    ASSERT_TRUE(after) << ok.All();
+    const std::string bin = shell.context.g_strStartDir;
+    EXPECT_TRUE(ok.Said("Failed to locate the executable\r\n" + bin + "/RERIVorozavi/Version4/rezara_sim")) << ok.All();
+    EXPECT_EQ(file, File("sspi_ALGO.SEA"));
+    EXPECT_EQ(data, File("sspi_DATA.SED"));
+    EXPECT_EQ(version.rfind("SSPI V", 0), 0u) << version;
+    EXPECT_TRUE(ok.Said("Failed to locate the executable\r\n" + bin + "/RERIVorozavi/Version4/rezara_nt")) << ok.All();
+}
+
+// With an emulator in place (a stand-in for the outside rezara_sim that
+// writes an SVF file and ends with 2), the slave-SPI Emulation opens that
+// file in the suite's SvfStepper, which keeps running on it.
+TEST_F(GeneratorWindows, TheSspiEmulationOpensItsSvfInSvfStepper)
+{
+    fs::copy(kSource + "/examples/embedded", shell.folder.Path(), fs::copy_options::recursive);
+    Install("/svfstepper", "svfstepper");
+    const std::string emulator = shell.context.g_strStartDir + "/RERIVorozavi/Version4/rezara_sim";
+    fs::create_directories(fs::path(emulator).parent_path());
+    {
+        std::ofstream out(emulator);
+        out << "#!/bin/sh\ncp '" << kSource << "/examples/u2_usercode.svf' \"$3\" && exit 2\n";
+    }
+    fs::permissions(emulator, fs::perms::owner_all);
+    Boxes ok;
+    chainwindows::ChainListWindow* w = Open(File("sspi.xcf"));
+    ASSERT_TRUE(w);
+    InNext<generatorwindows::EmbeddedPairWindow> dialog([&](generatorwindows::EmbeddedPairWindow& d) {
+        Click(d, "ok");
+        Click(d, "emulation");
+        Click(d, "cancel");
+    });
+    w->Action(tarkon::cmd::kGenerateSspi)->trigger();
+    ASSERT_TRUE(WaitFor([&] { return dialog.seen && QApplication::activeModalWidget() == nullptr; }, 120)) << ok.All();
+    const std::string svf = File("sspi.svf");
+    ASSERT_TRUE(fs::exists(svf)) << ok.All() << shell.Log();
+    std::vector<int> steppers;
+    ASSERT_TRUE(WaitFor([&] { return !(steppers = ProcessesWith("svfstepper", svf)).empty(); }, 20))
+        << ok.All() << shell.Log();
+    QTest::qWait(1500);
+    EXPECT_FALSE(ProcessesWith("svfstepper", svf).empty()) << "it ended instead of showing the file";
+    for (const int pid : ProcessesWith("svfstepper", svf))
+        ::kill(pid, SIGTERM);
 }
 
 // In the I2C dialog "Include Comments" is a box a user ticks with Alt+M,
@@ -822,6 +1132,54 @@ TEST_F(GeneratorWindows, TheTkeProcessorsFileCountStepsWithItsArrows)
     for (int i = 0; i < 12; ++i)
         QTest::keyClick(count, Qt::Key_Up);
     EXPECT_EQ(Text(d, "fileCount"), "10");
+}
+
+// With a USB cable set, Run after a Generate hands the files just written to
+// Process TKE, whose Run looks for the page's USB player and says it is not
+// there (the players are outside the suite).
+TEST_F(GeneratorWindows, RunAfterAGenerateHandsTheFilesToProcessTke)
+{
+    Install("/TarkonEmbedded/Version12/svf2tke12", "svf2tke12");
+    dialogs::WritePortCableSetting(shell.context, dialogs::kKeyCable, "USB");
+    const std::string chain = ExampleCopy();
+    struct Page {
+        int tab;
+        std::string version, file, data;
+        int files;
+        std::string missing;
+    } pages[] = {
+        {0, "TarkonE V12", File("chain.tke"), "", 1,
+         "\r\nError running " + shell.context.g_strStartDir + "/TarkonEmbedded/Version12/TKE_usb"},
+        {5, "Slim TKE V1.3", File("chain_ALGO.TKE"), File("chain_DATA.TKE"), 2,
+         "Failed to locate the executable\r\n" + shell.context.g_strStartDir + "/qorSlimTKEmbedded/Version1/slim_usb"},
+    };
+    for (const Page& p : pages) {
+        SCOPED_TRACE(p.version);
+        Boxes ok;
+        generatorwindows::CGenerateTKEPropSheet sheet(shell.context, "Generate TKE", chain);
+        sheet.show();
+        sheet.Tabs()->setCurrentIndex(p.tab);
+        Click(sheet, "ok");
+        ASSERT_TRUE(fs::exists(p.file)) << ok.All() << shell.Log();
+        ASSERT_TRUE(Child<QPushButton>(sheet, "run")->isEnabled());
+        std::string version, file, data;
+        int files = 0;
+        InNext<generatorwindows::CEmbeddedProcessorDlg> run([&](generatorwindows::CEmbeddedProcessorDlg& d) {
+            version = Text(d, "version");
+            file = Text(d, "tkeFile");
+            data = Text(d, "dataFile");
+            files = Child<QSpinBox>(d, "fileCount")->value();
+            Click(d, "ok");
+            Click(d, "cancel");
+        });
+        Click(sheet, "run");
+        ASSERT_TRUE(run.seen);
+        EXPECT_EQ(version, p.version);
+        EXPECT_EQ(file, p.file);
+        EXPECT_EQ(data, p.data);
+        EXPECT_EQ(files, p.files);
+        EXPECT_TRUE(ok.Said(p.missing)) << ok.All();
+    }
 }
 
 TEST_F(GeneratorWindows, TheTkeProcessorHandsThePlayerItsWordsAndShowsWhatItSaid)
