@@ -557,6 +557,9 @@ int GenerateCpuEmbeddedFromCommandLine(ShellContext& context, XcfProject& projec
     if (!context.g_pDeviceList || !support.IsEmbeddedBitstreamSupported()) {
         DisplayMessage(context, "The xcf file contains the chain of devices or\r\nthe device does not support "
                                 "qelCONFIG embedded mode. Cannot continue.\r\n");
+        // A run without a window says why after its closing line.
+        NoteRunCause(context, "The xcf file contains the chain of devices or the device does not support "
+                              "qelCONFIG embedded mode. Cannot continue.");
         return kNotServed;
     }
     XcfChainDev* device = project.GetChain(0)->GetDevice(0);
@@ -564,6 +567,7 @@ int GenerateCpuEmbeddedFromCommandLine(ShellContext& context, XcfProject& projec
     DeviceInfo* record = context.g_pDeviceList->GetDeviceWithCodeName(name.c_str());
     if (!record) {
         DisplayMessage(context, "\r\nDevice " + name + " is not in the device database. Cannot continue.\r\n");
+        NoteRunCause(context, "Device " + name + " is not in the device database. Cannot continue.");
         return kCpuBuild;
     }
     const std::string operation = Text(device->GetOperation());

@@ -79,7 +79,8 @@ TEST(ConsoleRun, WithoutMessageModeEveryFailureSaysWhyOnTheErrorStream)
         {{"-if", kSource + "/programs/tarkon/shell/startup/tests/data/stapl_boundary.xcf", "-oft", "-stp", "-of",
           folder.File("o.stp")},
          -21, "is not supported in this version.", "Device1: sb24 is not supported in this version."},
-        {{"-if", chain, "-oft", "-cpu", "-of", folder.File("o.cpu")}, -12, "",
+        {{"-if", chain, "-oft", "-cpu", "-of", folder.File("o.cpu")}, -12,
+         "\nThe xcf file contains the chain of devices or the device does not support qelCONFIG embedded mode.",
          "The chain holds an operation that cannot be served."},
         // The converter's own reason follows the closing line.
         {{"-if", "examples/tavrin_ebr.xcf", "-oft", "-tke12", "-of", folder.File("e.tke")}, -18,
