@@ -417,6 +417,13 @@ TEST_F(EbrEditor, AWriteOverAFileInUseIsRefusedBeforeTheQuestion)
     EXPECT_EQ(s.LastBox(), "Error:  output file " + out + " is the U3 data file\r\n");
     EXPECT_TRUE(s.Questions().empty());
     EXPECT_EQ(shelltest::ReadText(out), "held");
+    // Save EBR Only over a held memory file says the same.
+    const std::string mem = s.File("held.mem");
+    shelltest::WriteText(mem, "held");
+    const bkit::FileUse heldMem = bkit::FilesInUse::Enter(mem, "U3 data");
+    model.SaveEbrOnly([&] { return mem; });
+    EXPECT_EQ(s.LastBox(), "Error:  output file " + mem + " is the U3 data file\r\n");
+    EXPECT_EQ(shelltest::ReadText(mem), "held");
 }
 
 TEST_F(EbrEditor, AJedecFileOfAnUnknownNameListsTheDevicesOfItsFuseCount)
