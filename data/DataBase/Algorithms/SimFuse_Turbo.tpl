@@ -48,6 +48,8 @@
 			fnEnable ! Enter programming mode, fnErase [ERASE] ! Erase the fuse array,
 			fnProgram [PROGRAM] ! Program the fuse rows, fnVerify [VERIFY] ! Verify the fuse rows,
 			fnExit ! Leave programming mode };
+		"Program Only" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array,
+			fnProgram [PROGRAM] ! Program the fuse rows, fnSync, fnExit };
 		"Erase Only" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array,
 			fnSync, fnSync, fnExit };
 		"Verify Only" = { fnInit, fnCheckID, fnEnable, fnSync, fnSync,

@@ -19,6 +19,7 @@
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceList.h"
 #include "devicedb/FamilyList.h"
+#include "base/FileDoor.h"
 #include "programs/tarkon/chainview/CMyListView.h"
 #include "programs/tarkon/chainview/ChainText.h"
 #include "programs/tarkon/chainview/DataFileSupport.h"
@@ -357,6 +358,10 @@ bool CMyListView::EditInDeviceInformation(int row, DeviceEditors& editors, std::
             files = ResolveNamedFiles(fields, m_strXcfFile);
         }
         fields.operationOverride = OperationOverrideName(Text(m_pProject->GetOptions()->GetOperationOverride()));
+        // The dialog's own rewrites of the device's data file (its UES written
+        // back, an encrypted bitstream converted over itself) replace the
+        // file this window holds for the device.
+        const bkit::PermitScope dataFile(DeviceFilePermit(tarkon::ResolveDataFile(m_strXcfFile, Text(device->GetFile()))));
         const int result = editors.DeviceInformationDialog(fields);
         if (result == kEditorOk) {
             const bool stored = StoreDeviceInformation(row, device, fields);

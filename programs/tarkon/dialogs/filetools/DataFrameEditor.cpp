@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "programs/tarkon/dialogs/filetools/FileToolSteps.h"
 #include "base/BCString.h"
 #include "base/BLog.h"
 #include "base/Blanks.h"
@@ -237,6 +238,8 @@ int CDataFrameEditorDlg::OnWrite()
         m_strSaveFile = m_strDataFile;
     if (!IsBitstream(m_strDataFile))
         return 0;
+    if (dialogs::RefusedInUse(m_context, m_strSaveFile))
+        return -1;
     BLog log(m_context.g_strLogFileName.c_str(), "a");
     XFPBitstreamModel model;
     if (XFPObjectFactory::CreateConfigBitstreamModel(model, *device, log, m_strDataFile.c_str()) < 0)

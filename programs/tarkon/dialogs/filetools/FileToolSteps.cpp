@@ -14,6 +14,7 @@
 #include "devicedb/DeviceList.h"
 #include "devicedb/FamilyList.h"
 #include "devicedb/Package.h"
+#include "platform/xmlwalker/AtomicFile.h"
 #include "base/Blanks.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
@@ -76,6 +77,15 @@ int View(tarkon::ShellContext& context, const std::string& file, const ViewerSta
 }
 
 } // namespace
+
+bool RefusedInUse(tarkon::ShellContext& context, const std::string& target)
+{
+    const std::string refused = platform::AtomicFile::InUse(target);
+    if (refused.empty())
+        return false;
+    DisplayMessageBox(context, "Error:  " + refused + "\r\n");
+    return true;
+}
 
 ViewerStart DefaultViewerStart()
 {

@@ -16,6 +16,11 @@ struct ShellContext;
 // comparison.
 namespace dialogs {
 
+// A target another window or the program has in use: true after the box
+// in the door's words ("Error:  output file X is the <role> file Y"),
+// shown before any question about the file.
+bool RefusedInUse(tarkon::ShellContext& context, const std::string& target);
+
 // Starts a viewer without waiting: its process id, or 0 when it could not
 // be started. The default starts xdg-open.
 using ViewerStart = std::function<int(const std::string& program, const std::vector<std::string>& args)>;

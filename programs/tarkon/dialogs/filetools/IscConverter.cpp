@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "programs/tarkon/dialogs/filetools/FileToolSteps.h"
 #include "base/Blanks.h"
 #include "dataconv/bitstream/BitstreamToISC.h"
 #include "dataconv/isc/IscCodec.h"
@@ -161,7 +162,8 @@ int CISCDeviceInfoDlg::OnOK()
         return Refuse(m_context, stored.Message() + "\r\n");
     if (m_strDataFile.empty() || m_strIscFile.empty() || Trim(m_strEntityName).empty())
         return Refuse(m_context, "Please fill up all the edit fields!\nOperation Aborted.\r\n");
-    if (tarkon::RefuseOutputOverInput(m_context, {m_strIscFile}, tarkon::GenerationInputs(m_strDataFile, nullptr)))
+    if (tarkon::RefuseOutputOverInput(m_context, {m_strIscFile}, tarkon::GenerationInputs(m_strDataFile, nullptr)) ||
+        dialogs::RefusedInUse(m_context, m_strIscFile))
         return -1;
     std::error_code ec;
     if (std::filesystem::exists(m_strIscFile, ec) &&
@@ -234,7 +236,8 @@ int CJedecCompareDlg::OnOK()
     if (m_strOutputFile.empty())
         return Refuse(m_context, "Please Enter Output File.\r\n");
     if (tarkon::RefuseOutputOverInput(m_context, {m_strOutputFile},
-                                      tarkon::GenerationInputs(m_strFirstFile, nullptr, {m_strSecondFile})))
+                                      tarkon::GenerationInputs(m_strFirstFile, nullptr, {m_strSecondFile})) ||
+        dialogs::RefusedInUse(m_context, m_strOutputFile))
         return -1;
     std::error_code ec;
     if (std::filesystem::exists(m_strOutputFile, ec) &&

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "programs/tarkon/dialogs/filetools/FileToolSteps.h"
 #include "base/BCString.h"
 #include "base/Blanks.h"
 #include "dataconv/isc/IscCodec.h"
@@ -270,6 +271,8 @@ int CSecurityFieldsDlg::OnWrite()
         return Refuse("File name given is a directory."), -1;
     if (::access(m_strDataFile.c_str(), W_OK) != 0)
         return Refuse("File is read only."), -1;
+    if (dialogs::RefusedInUse(m_context, m_strSaveAsFile))
+        return -1;
     if (::access(m_strSaveAsFile.c_str(), R_OK) == 0 &&
         !DisplayYesNoBox(m_context, m_strSaveAsFile + "\nThis file already exists.\nOverwrite existing file?"))
         return -1;

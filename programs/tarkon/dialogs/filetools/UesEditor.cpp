@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "programs/tarkon/dialogs/filetools/FileToolSteps.h"
 #include "base/BCString.h"
 #include "base/Blanks.h"
 #include "dataconv/isc/IscCodec.h"
@@ -341,6 +342,8 @@ int CUESEditorDlg::OnWrite(const std::string& value)
         return Refuse("File name given is a directory."), -1;
     if (::access(m_strDataFile.c_str(), W_OK) != 0)
         return Refuse("File is read only."), -1;
+    if (dialogs::RefusedInUse(m_context, m_strDataFile))
+        return -1;
     std::string ues;
     if (const std::string refusal = FromDisplay(value, m_nDisplayMode, m_nLimit, m_strUES, ues); !refusal.empty())
         return Refuse(refusal), -1;

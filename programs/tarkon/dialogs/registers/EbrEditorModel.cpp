@@ -14,6 +14,7 @@
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceList.h"
 #include "devicedb/Package.h"
+#include "platform/xmlwalker/AtomicFile.h"
 #include "programs/tarkon/dialogs/registers/EbrImage.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
@@ -446,6 +447,10 @@ void CEBREditorModel::SaveEbrOnly(const std::function<std::string()>& choose)
     const std::string path = Trimmed(choose ? choose() : std::string());
     if (path.empty())
         return;
+    if (const std::string refused = platform::AtomicFile::InUse(path); !refused.empty()) {
+        DisplayMessageBox(m_context, "Error:  " + refused + "\r\n");
+        return;
+    }
     int rc = 0;
     std::vector<char> bytes(image.begin(), image.end());
     if (PathHasAny(path, {".HEX", ".hex", ".MCS", ".mcs"})) {

@@ -6,6 +6,7 @@
 
 #include "base/TextFormat.h"
 #include "devicedb/DeviceList.h"
+#include "platform/xmlwalker/AtomicFile.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "rules/CharFileUtil.h"
@@ -170,6 +171,13 @@ bool Ask(tarkon::ShellContext& context, const std::string& question)
 
 bool MayOverwrite(tarkon::ShellContext& context, const std::string& target)
 {
+    // A file another window or the program has in use is refused in the
+    // door's words before any question; the writer would fail on it with no
+    // reason.
+    if (const std::string refused = platform::AtomicFile::InUse(target); !refused.empty()) {
+        DisplayMessageBox(context, "Error:  " + refused + "\r\n");
+        return false;
+    }
     if (!IsFileReadable(target.c_str()))
         return true;
     return Ask(context,

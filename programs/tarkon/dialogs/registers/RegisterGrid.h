@@ -99,8 +99,10 @@ std::string BrowsedFile(tarkon::ShellContext& context, const std::string& chosen
                         const std::function<bool(const std::string&)>& ofKind);
 
 bool Ask(tarkon::ShellContext& context, const std::string& question);
-// "%s\nThis file already exists.\nOverwrite existing file?" when the target
-// can be read; false when the user said No.
+// A target in use refused in the door's words ("Error:  output file X is
+// the <role> file Y"), then "%s\nThis file already exists.\nOverwrite
+// existing file?" when the target can be read; false when refused or the
+// user said No.
 bool MayOverwrite(tarkon::ShellContext& context, const std::string& target);
 
 // The creator texts of the files the editors write.

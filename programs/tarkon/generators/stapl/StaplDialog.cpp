@@ -87,6 +87,8 @@ void CGenerateSTAPLDlg::OnSourceFileChanged(const std::string& text)
         m_strXcfFile.clear();
         m_strDeviceOperation.clear();
         m_nDeviceNumber = 0;
+        m_bRunEnabled = false;
+        m_bDebugShown = false;
         return;
     }
     m_strXcfFile = path;

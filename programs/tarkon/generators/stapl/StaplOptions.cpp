@@ -28,6 +28,10 @@ void CGenerateSTAPLDlg::OnSkipVerify()
 
 void CGenerateSTAPLDlg::ClearDevice()
 {
+    // The device number set back to 0 is a change of the number: the file
+    // Run and Debug would take is not this chain's until it is built again.
+    m_bRunEnabled = false;
+    m_bDebugShown = false;
     m_bDeviceEnabled = false;
     m_nDeviceNumber = 0;
     m_strDataFile.clear();

@@ -5215,3 +5215,60 @@ TEST_F(FeatureRowLock, TheEncryptionKeyIsSavedToItsFileAndLocksTheRow)
            "j2sim.bek", "KEY", "FF77BB33DD559911EE66AA22CC448800", "01"},
           true);
 }
+
+// Device Information's Advanced on U3, as a user reaches it: the UES typed
+// and written into the data file that the chain window holds for U3; the
+// file gets the new signature and keeps its fuses, and a second opening
+// shows the written signature.
+TEST_F(ChainWindow, AdvancedWritesTheUesIntoTheDataFileTheWindowHolds)
+{
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    ASSERT_TRUE(w);
+    const std::string jed = shell.folder.File("u3.jed");
+    const std::vector<std::string> rows = programtest::RowsOfJedec(jed);
+    // Questions answered Yes, anything else said taken with OK.
+    std::vector<std::string> said;
+    QTimer answer;
+    answer.setInterval(5);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        QAbstractButton* b = box->button(QMessageBox::Yes) ? box->button(QMessageBox::Yes) : box->button(QMessageBox::Ok);
+        if (!b)
+            return;
+        said.push_back(widgets::FromQt(box->text()));
+        QTest::mouseClick(b, Qt::LeftButton);
+    });
+    answer.start();
+    std::string shownAgain;
+    const auto advanced = [&](const std::function<void(dialogwindows::CAdvancedDeviceInfoDlg&)>& act) {
+        bool done = false;
+        InNextDialog<dialogwindows::CDeviceInfoDlg>([&](dialogwindows::CDeviceInfoDlg& d) {
+            InNextDialog<dialogwindows::CAdvancedDeviceInfoDlg>([&](dialogwindows::CAdvancedDeviceInfoDlg& a) {
+                act(a);
+                QTest::keyClick(&a, Qt::Key_Escape);
+            });
+            QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("advanced")), Qt::LeftButton);
+            QTest::keyClick(&d, Qt::Key_Escape);
+            done = true;
+        });
+        w->Grid()->selectRow(2);
+        Press(w, Qt::Key_Space);
+        EXPECT_TRUE(done);
+    };
+    advanced([&](dialogwindows::CAdvancedDeviceInfoDlg& a) {
+        TypeIn(a, "ues", "12345678");
+        QTest::mouseClick(a.findChild<QPushButton*>(QStringLiteral("write")), Qt::LeftButton);
+    });
+    EXPECT_EQ(said, std::vector<std::string>{"Overwrite the Data file?\r\n"});
+    EXPECT_NE(shelltest::ReadText(jed).find("U00010010001101000101011001111000*"), std::string::npos)
+        << shelltest::ReadText(jed);
+    EXPECT_EQ(programtest::RowsOfJedec(jed), rows);
+    advanced([&](dialogwindows::CAdvancedDeviceInfoDlg& a) {
+        auto* ues = a.findChild<QLineEdit*>(QStringLiteral("ues"));
+        ASSERT_NE(ues, nullptr);
+        shownAgain = widgets::FromQt(ues->text());
+    });
+    EXPECT_EQ(shownAgain, "12345678");
+}

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/BLog.h"
+#include "base/FileDoor.h"
 #include "bitstream/XFPBitstreamModel.h"
 #include "bitstream/XFPFrameModel.h"
 #include "bitstream/XFPObjectFactory.h"
@@ -122,6 +123,23 @@ TEST(IscConverter, AnOutputThatIsTheJedecFileIsRefusedBeforeTheQuestion)
     EXPECT_EQ(shelltest::ReadText(jed), before);
 }
 
+// An ISC data file another window has in use (here a chain window's U3
+// data) is refused in the door's words before the overwrite question.
+TEST(IscConverter, AnOutputInUseIsRefusedBeforeTheQuestion)
+{
+    ProgramDatabase db;
+    CISCDeviceInfoDlg dialog(db.shell.context);
+    ASSERT_TRUE(dialog.OnSelected("Orbit", "or32", "TQFP44", "OR32-5T44C"));
+    dialog.OnDataFileChosen(WriteJedec(db.shell.folder.File("Design.jed"), 3404, Even));
+    const std::string isc = dialog.m_strIscFile;
+    shelltest::WriteText(isc, "older");
+    const bkit::FileUse held = bkit::FilesInUse::Enter(isc, "U3 data");
+    EXPECT_EQ(dialog.OnOK(), -1);
+    EXPECT_EQ(db.shell.ui.Texts("box").back(), "Error:  output file " + isc + " is the U3 data file\r\n");
+    EXPECT_TRUE(db.shell.ui.Texts("yesno").empty());
+    EXPECT_EQ(shelltest::ReadText(isc), "older");
+}
+
 TEST(IscConverter, EntityTextKeepsTheSeparators)
 {
     EXPECT_EQ(CISCDeviceInfoDlg::EntityText("A-1/B 2, \n\tC-3"), "A_1_B2, \n\tC_3");
@@ -198,6 +216,22 @@ TEST_F(JedecCompare, AReportOverEitherFileIsRefusedBeforeTheQuestion)
     EXPECT_TRUE(db.shell.ui.Texts("yesno").empty());
 }
 
+// A report over a file another window has in use is refused in the door's
+// words before the overwrite question.
+TEST_F(JedecCompare, AReportOverAFileInUseIsRefusedBeforeTheQuestion)
+{
+    dialog.m_strFirstFile = A("first.jed");
+    dialog.m_strSecondFile = A("second.jed");
+    dialog.m_strOutputFile = db.shell.folder.File("held.out");
+    shelltest::WriteText(dialog.m_strOutputFile, "held");
+    const bkit::FileUse held = bkit::FilesInUse::Enter(dialog.m_strOutputFile, "U3 data");
+    EXPECT_EQ(dialog.OnOK(), -1);
+    EXPECT_EQ(db.shell.ui.Texts("box").back(),
+              "Error:  output file " + dialog.m_strOutputFile + " is the U3 data file\r\n");
+    EXPECT_TRUE(db.shell.ui.Texts("yesno").empty());
+    EXPECT_EQ(shelltest::ReadText(dialog.m_strOutputFile), "held");
+}
+
 TEST_F(JedecCompare, MissingFilesAreRefusedFirst)
 {
     struct Case {
@@ -254,6 +288,23 @@ TEST_F(DataFrame, AFrameBitIsWrittenAndReadBackFromAValidFile)
     ASSERT_EQ(again.OnRead(), 0) << db.shell.ui.Texts("box").back();
     EXPECT_EQ(again.m_rows[0].value, was == "1" ? "0" : "1");
     EXPECT_EQ(again.m_rows[1].value, editor.m_rows[1].value);
+}
+
+// Written over a file another window has in use: refused in the door's
+// words, the file as it was.
+TEST_F(DataFrame, AWriteOverAFileInUseIsRefused)
+{
+    const std::string rbt = db.Bitstream("Bitstream ASCII");
+    ASSERT_FALSE(rbt.empty());
+    ASSERT_TRUE(editor.OnBrowse(rbt));
+    List({{"2", "5", ""}});
+    ASSERT_EQ(editor.OnRead(), 0) << db.shell.Log();
+    editor.m_rows[0].value = editor.m_rows[0].value == "1" ? "0" : "1";
+    const std::string before = shelltest::ReadText(rbt);
+    const bkit::FileUse held = bkit::FilesInUse::Enter(rbt, "U1 data");
+    EXPECT_EQ(editor.OnWrite(), -1);
+    EXPECT_EQ(db.shell.ui.Texts("box").back(), "Error:  output file " + rbt + " is the U1 data file\r\n");
+    EXPECT_EQ(shelltest::ReadText(rbt), before);
 }
 
 TEST_F(DataFrame, RowsNamingNoFrameOrNeverReadAreRefusedAndNothingIsWritten)
@@ -418,6 +469,25 @@ TEST(SecurityFields, AJedecFileWrittenOverItselfChangesOnlyTheFuseAndItsChecksum
     ASSERT_TRUE(again.OnBrowse(jed));
     ASSERT_GE(again.OnRead(), 0);
     EXPECT_NE(again.m_cells[1].text, persistent);
+}
+
+// Written over a file another window has in use: refused in the door's
+// words before the overwrite question.
+TEST(SecurityFields, AWriteOverAFileInUseIsRefusedBeforeTheQuestion)
+{
+    ProgramDatabase db;
+    const std::string jed = db.shell.folder.File("u3.jed");
+    fs::copy_file(kSource + "/examples/u3.jed", jed);
+    CSecurityFieldsDlg editor(db.shell.context);
+    editor.OnInitDialog();
+    ASSERT_TRUE(editor.OnBrowse(jed)) << db.shell.Log();
+    ASSERT_GE(editor.OnRead(), 0) << db.shell.Log();
+    editor.OnGridClick(1);
+    const bkit::FileUse held = bkit::FilesInUse::Enter(jed, "U3 data");
+    EXPECT_EQ(editor.OnWrite(), -1);
+    EXPECT_EQ(db.shell.ui.Texts("box").back(), "Error:  output file " + jed + " is the U3 data file\r\n");
+    EXPECT_TRUE(db.shell.ui.Texts("yesno").empty());
+    EXPECT_EQ(shelltest::ReadText(jed), shelltest::ReadText(kSource + "/examples/u3.jed"));
 }
 
 TEST(SecurityFields, ADeviceWithoutPersistentFusesIsRefusedAtBrowse)

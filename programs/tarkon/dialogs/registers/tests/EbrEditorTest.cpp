@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/FileDoor.h"
 #include "dataconv/hex/HexReaders.h"
 #include "rules/ConverterRunner.h"
 #include "programs/tarkon/dialogs/registers/EbrEditorModel.h"
@@ -399,6 +400,30 @@ TEST_F(EbrEditor, ReadEditWriteAndReadAgainAJedecFile)
     EXPECT_TRUE(grid.m_bReadOnly);
     EXPECT_EQ(Values(d->GetlistControlEBR()[0].GetBitList()), edited);
     EXPECT_EQ(Cell(1, 0), "0") << "view mode shows the first block at once";
+}
+
+// A file that a chain window holds as a device's data file is refused in
+// the door's words before the overwrite question, and stays as it was.
+TEST_F(EbrEditor, AWriteOverAFileInUseIsRefusedBeforeTheQuestion)
+{
+    const std::string jed = Jedec();
+    model.OnInitDialog();
+    model.OnBrowse(jed);
+    model.OnRead();
+    const std::string out = s.File("held.jed");
+    shelltest::WriteText(out, "held");
+    const bkit::FileUse held = bkit::FilesInUse::Enter(out, "U3 data");
+    model.OnSaveAs(out);
+    EXPECT_EQ(s.LastBox(), "Error:  output file " + out + " is the U3 data file\r\n");
+    EXPECT_TRUE(s.Questions().empty());
+    EXPECT_EQ(shelltest::ReadText(out), "held");
+    // Save EBR Only over a held memory file says the same.
+    const std::string mem = s.File("held.mem");
+    shelltest::WriteText(mem, "held");
+    const bkit::FileUse heldMem = bkit::FilesInUse::Enter(mem, "U3 data");
+    model.SaveEbrOnly([&] { return mem; });
+    EXPECT_EQ(s.LastBox(), "Error:  output file " + mem + " is the U3 data file\r\n");
+    EXPECT_EQ(shelltest::ReadText(mem), "held");
 }
 
 TEST_F(EbrEditor, AJedecFileOfAnUnknownNameListsTheDevicesOfItsFuseCount)

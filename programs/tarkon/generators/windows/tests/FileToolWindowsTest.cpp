@@ -454,4 +454,31 @@ TEST_F(ToolWindows, TheDataFrameEditorNamesAShippedDeviceAndItsKeysEditCellsAndW
     EXPECT_EQ(again.m_rows.at(0).value, widgets::FromQt(flipped));
 }
 
+// The UES editor on the JEDEC file that the open chain window names for
+// U3: Write is refused in the door's words before any question, and the
+// file stays as it was.
+TEST_F(ToolWindows, TheUesEditorRefusesTheDataFileOfAnOpenChainBeforeAsking)
+{
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    ASSERT_TRUE(w);
+    const std::string jed = File("u3.jed");
+    const std::string before = shelltest::ReadText(jed);
+    Boxes boxes;
+    InNext<dialogwindows::CUESEditorDlg> editor([&](dialogwindows::CUESEditorDlg& d) {
+        d.OnBrowsed(jed);
+        auto* device = Child<widgets::CMultiColumnCombo>(d, "device");
+        device->setCurrentIndex(device->findText(QStringLiteral("SF-256")));
+        Click(d, "read");
+        tarkon::CUESInputEdit* value = d.Value();
+        value->SetFocusToStart();
+        QTest::keyClicks(value, QStringLiteral("cafe"));
+        Click(d, "ok");
+        d.reject();
+    });
+    frame->Actions().Find(tarkon::cmd::kUesEditor)->trigger();
+    ASSERT_TRUE(editor.seen);
+    EXPECT_EQ(boxes.All(), "Error:  output file " + jed + " is the U3 data file\r\n|") << boxes.All();
+    EXPECT_EQ(shelltest::ReadText(jed), before);
+}
+
 } // namespace

@@ -116,6 +116,49 @@ TEST_F(GeneratorWindows, CtrlAGeneratesTesterVectorsThatSimulateOnTheBoard)
     EXPECT_EQ(u3, programtest::RowsOfJedec(File("u3.jed")));
 }
 
+// "When Erase, Program, and Verify, skip Verify" ticked: the tester vectors
+// program U3 without its verify (a shorter program) and simulate on the
+// board; the box reaches the turbo algorithm of the simulated part.
+TEST_F(GeneratorWindows, SkipVerifyGivesTesterVectorsWithoutTheVerifyThatStillProgramU3)
+{
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    ASSERT_TRUE(w);
+    std::vector<std::uintmax_t> sizes;
+    std::string status;
+    for (const bool skip : {false, true}) {
+        SCOPED_TRACE(skip);
+        Boxes ok;
+        UseBoard(sim::DefaultBoardText());
+        InNext<generatorwindows::CGenerateATEDlg> dialog([&](generatorwindows::CGenerateATEDlg& d) {
+            fs::remove(File("chain.TST"));
+            Click(d, "options");
+            if (skip)
+                Tick(d, "skipVerify");
+            Click(d, "ok");
+            std::error_code ec;
+            sizes.push_back(fs::file_size(File("chain.TST"), ec));
+            InNext<generatorwindows::CATESimulationDlg> simulation([&](generatorwindows::CATESimulationDlg& s) {
+                Click(s, "ok");
+                status = widgets::FromQt(Child<QPlainTextEdit>(s, "status")->toPlainText());
+                Click(s, "cancel");
+            });
+            if (Child<QPushButton>(d, "simulate")->isEnabled())
+                Click(d, "simulate");
+            Click(d, "cancel");
+        });
+        Press(w, Qt::Key_A);
+        ASSERT_TRUE(WaitFor([&] { return dialog.seen && QApplication::activeModalWidget() == nullptr; }, 120));
+        EXPECT_TRUE(ok.Said("Generate ATE Vectors Successful.")) << ok.All() << shell.Log();
+        EXPECT_NE(status.find("Simulation Done. No error."), std::string::npos) << status.substr(0, 2000);
+        std::vector<std::string> u3;
+        for (const sim::Bits& r : board->Chain().Device(2).FuseRows())
+            u3.push_back(sim::BitsToHex(r));
+        EXPECT_EQ(u3, programtest::RowsOfJedec(File("u3.jed")));
+    }
+    ASSERT_EQ(sizes.size(), 2u);
+    EXPECT_LT(sizes[1], sizes[0]);
+}
+
 // A chain file in a folder whose name holds a blank, typed key by key into
 // the source field of Generate STAPL File and of Generate ATE File: the
 // field keeps the blank, the chain loads and the output is proposed beside it.

@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <set>
 
 #include "algorithm/tests/StaplCheck.h"
 #include "cable/CableLink.h"
@@ -298,6 +299,59 @@ TEST_F(StaplWindows, TheProcessorsSvfOverItsStaplFileIsRefused)
     EXPECT_FALSE(yes.Said("already exist")) << yes.All();
     EXPECT_FALSE(fs::exists(File("player.args")));
     EXPECT_EQ(shelltest::ReadText(stp), program);
+}
+
+// After a build, the source cleared or loaded again leaves no Run or Debug
+// that acts on a file of another chain or on none; a build makes them
+// again, and Esc leaves the folder with the STAPL file alone.
+TEST_F(StaplWindows, ClearingOrReloadingTheSourceTakesRunAndDebugAway)
+{
+    const std::string chain = ExampleCopy();
+    chainwindows::ChainListWindow* w = Open(chain);
+    ASSERT_TRUE(w);
+    StandIn(File("qorSTAPL"), File("player.args"), 0);
+    std::set<std::string> before;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(shell.folder.File("")))
+        before.insert(e.path().string());
+    Boxes ok;
+    struct Buttons {
+        bool run, debug;
+    };
+    std::vector<Buttons> seen;
+    std::string outputAfterClear;
+    InNext<CGenerateSTAPLDlg> generate([&](CGenerateSTAPLDlg& d) {
+        const auto look = [&] {
+            seen.push_back({Child<QPushButton>(d, "run")->isEnabled(), Child<QPushButton>(d, "debug")->isVisible()});
+        };
+        Click(d, "ok");
+        look();
+        Type(d, "sourceFile", "");
+        look();
+        outputAfterClear = Text(d, "outputFile");
+        Click(d, "ok");
+        Type(d, "sourceFile", chain);
+        look();
+        Click(d, "ok");
+        look();
+        Click(d, "sequentialChain");
+        look();
+        QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    Press(w, Qt::Key_T);
+    ASSERT_TRUE(WaitFor([&] { return generate.seen && QApplication::activeModalWidget() == nullptr; }));
+    ASSERT_EQ(seen.size(), 5u);
+    const bool expected[5] = {true, false, false, true, false};
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].run, expected[i]) << i;
+        EXPECT_EQ(seen[i].debug, expected[i]) << i;
+    }
+    EXPECT_EQ(outputAfterClear, "");
+    EXPECT_TRUE(ok.Said("Please Enter a XCF file.")) << ok.All();
+    std::vector<std::string> added;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(shell.folder.File("")))
+        if (!before.count(e.path().string()) && e.path().filename() != "Tarkon.log")
+            added.push_back(e.path().filename().string());
+    EXPECT_EQ(added, std::vector<std::string>{"chain.stp"});
 }
 
 } // namespace
