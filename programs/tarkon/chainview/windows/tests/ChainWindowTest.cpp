@@ -123,6 +123,7 @@
 #include "programs/tarkon/shell/windows/SupportDialog.h"
 #include "programs/tarkon/shell/windows/TarkonWidgetHost.h"
 #include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"
+#include "platform/system/tests/ScopedEnv.h"
 #include "rules/ConverterRunner.h"
 #include "sim/Bits.h"
 #include "sim/SimBoard.h"
@@ -4735,6 +4736,38 @@ TEST_F(ChainWindowStory, TheFpgaLoaderSheetsOkAtOnceTakesTheFileItsRowShows)
     const std::unique_ptr<XcfFPGALoader> loader = SavedLoader(chain, shell.folder.Path());
     ASSERT_TRUE(loader && loader->GetFPGADeviceInfo());
     EXPECT_STREQ(loader->GetFPGADeviceInfo()->GetFile(), "flash.mcs");
+}
+
+// The shipped flash chains leave their flash's ReInitialize out: saved as
+// they opened, each keeps its flash device and still programs its board.
+TEST_F(ChainWindowStory, TheShippedFlashChainsSavedAsTheyOpenedStillProgramTheirBoards)
+{
+    const std::string folder = shell.folder.File("shipped");
+    fs::create_directories(folder);
+    for (const auto& e : fs::directory_iterator(kSource + "/examples"))
+        if (e.is_regular_file())
+            fs::copy_file(e.path(), folder + "/" + e.path().filename().string());
+    struct Case {
+        const char* chain;
+        const char* board;
+    };
+    for (const Case c : {Case{"flash.xcf", "sim/boards/spiflash.json"}, Case{"spi_fpga.xcf", "sim/boards/spiflash.json"},
+                         Case{"spi_setup.xcf", "sim/boards/rovip2_spi.json"}}) {
+        SCOPED_TRACE(c.chain);
+        chainwindows::ChainListWindow* w = Open(folder + "/" + c.chain);
+        ASSERT_TRUE(w);
+        const std::string saved = folder + "/saved_" + c.chain;
+        AnswerFileDialog(saved);
+        w->OnCommand(tarkon::cmd::kSaveAs);
+        ASSERT_TRUE(fs::exists(saved)) << Pane(w);
+        EXPECT_NE(shelltest::ReadText(saved).find("<FlashDevice>"), std::string::npos) << shelltest::ReadText(saved);
+        const platform::test::ScopedEnv board("TARKON_SIM_BOARD", (kSource + "/" + c.board).c_str());
+        std::string output;
+        const rules::ProcessResult run = rules::RunProcess(std::string(TARKON_BIN_DIR) + "/tarkon",
+                                                           {"-infile", saved, "-cabletype", "SIM"}, folder, output);
+        EXPECT_TRUE(run.Succeeded()) << output;
+        FrameOf(w)->close();
+    }
 }
 
 // The flash example's loader sheet opened by Space: on its configuration
