@@ -21,6 +21,7 @@
 #include "programs/tarkon/engine/StepSupport.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/ShellUi.h"
+#include "programs/tarkon/shell/output/ExitReport.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/svf/FlashPreparation.h"
 #include "programs/tarkon/svf/SvfSupport.h"
@@ -185,6 +186,7 @@ ChainEngine::ChainFlashOutcome ChainEngine::RunChainFlash(XcfFPGALoader& loader,
         !limit.empty()) {
         DisplayMessage(m_context, limit);
         DisplayMessage(m_context, flashprep::kOperationFailed);
+        tarkon::NoteRunEnding(m_context, limit);
         result = engine::kFailed;
         return ChainFlashOutcome::kEnd;
     }
@@ -249,6 +251,7 @@ ChainEngine::ChainFlashOutcome ChainEngine::RepeatChainFlash(ChainFlash& job, fl
             if (readBack.empty()) {
                 DisplayMessage(m_context, "\r\nPlease enter the readback file in Flash Device Setup Dialog.\r\n"
                                           "\tOperation Failed.\r\n");
+                tarkon::NoteRunEnding(m_context, engine::kTextNoReadBackFile);
                 result = engine::kFailed;
                 return ChainFlashOutcome::kEnd;
             }

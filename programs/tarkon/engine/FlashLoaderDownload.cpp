@@ -140,6 +140,7 @@ ChainEngine::LoaderOutcome ChainEngine::LoaderDevice(int chainIndex, int deviceI
     if (loader == nullptr || (flash == nullptr && (flashChain == nullptr || flashChain->GetDeviceCount() == 0))) {
         Mark(row, "FAIL", chainview::kImageFail);
         DisplayMessage(m_context, "\r\nFPGA Loader Not found. Operation Failed.\r\n");
+        tarkon::NoteRunEnding(m_context, "FPGA Loader Not found. Operation Failed.");
         result = engine::kFailed;
         return EndLoaderDevice(LoaderOutcome::kNext);
     }
@@ -195,6 +196,7 @@ int ChainEngine::ReadLoaderBsdl(const LoaderFlash& job, LoaderParsers& parsers)
         if (read < 0) {
             Mark(job.row, "FAIL", chainview::kImageFail);
             DisplayMessage(m_context, "\r\n\tFailed to read BSDL file: " + bsdl + "\r\n");
+            tarkon::NoteRunEnding(m_context, "Failed to read BSDL file: " + bsdl);
             return read;
         }
     }
@@ -302,6 +304,7 @@ bool ChainEngine::PrepareFlashOf(LoaderFlash& job, int index, int& result)
         Mark(job.row, "FAIL", chainview::kImageFail);
         DisplayMessage(m_context, limit);
         DisplayMessage(m_context, flashprep::kOperationFailed);
+        tarkon::NoteRunEnding(m_context, limit);
         result = engine::kFailed;
         return false;
     }
@@ -425,6 +428,7 @@ ChainEngine::LoaderOutcome ChainEngine::RunFlashOnce(LoaderFlash& job, LoaderPar
             Mark(job.row, "FAIL", chainview::kImageFail);
             DisplayMessage(m_context, "\r\nPlease enter the readback file in Flash Device Setup Dialog.\r\n\tOperation "
                                       "Failed.\r\n");
+            tarkon::NoteRunEnding(m_context, engine::kTextNoReadBackFile);
             result = engine::kFailed;
             job.endFlashLoop = true;
             return LoaderOutcome::kNext;

@@ -23,6 +23,8 @@ inline constexpr const char* kTextErrors =
 inline constexpr const char* kTextIgnored = "\r\n\tOperation Done. Ignored errors.\r\n";
 inline constexpr const char* kTextHeaderTrailerFailed = "\r\n\tFailed to get header and trailer information.\r\n";
 inline constexpr const char* kTextAborted = "\r\nProcess aborted by user.\r\n";
+// The run's word when a flash read has nowhere to go.
+inline constexpr const char* kTextNoReadBackFile = "Please enter the readback file in Flash Device Setup Dialog.";
 inline constexpr const char* kTextUnsuccessful = "\r\n\t\tOperation: Unsuccessful.\r\n";
 
 // The suite's texts are null while never set.

@@ -389,7 +389,9 @@ int ChooseScript(tarkon::ShellContext& context, const ScriptChoice& choice, std:
     const DeviceInfo* record =
         context.g_pDeviceList ? context.g_pDeviceList->GetDeviceWithCodeName(choice.flashName.c_str()) : nullptr;
     if (record == nullptr) {
-        DisplayMessage(context, Format("\r\n\tFailed to match the device: %s\r\n", choice.flashName));
+        const std::string text = Format("\r\n\tFailed to match the device: %s\r\n", choice.flashName);
+        DisplayMessage(context, text);
+        tarkon::NoteRunEnding(context, text);
         return -1;
     }
     const std::string name = svfgen::Str(record->GetAlgTemplate());
@@ -398,7 +400,9 @@ int ChooseScript(tarkon::ShellContext& context, const ScriptChoice& choice, std:
     const bool fallback = IsParallelFlashDevice(choice.flashFamily.c_str()) != 0 && choice.loader != nullptr &&
                           IsFPGADevice(context, choice.loader->GetFamily()) != 0;
     if (found.empty() && !fallback) {
-        DisplayMessage(context, Format("\r\n\tFailed to read algorithm file: %s\r\n", name));
+        const std::string text = Format("\r\n\tFailed to read algorithm file: %s\r\n", name);
+        DisplayMessage(context, text);
+        tarkon::NoteRunEnding(context, text);
         return -1;
     }
     if (choice.form == ScriptForm::kChain) {

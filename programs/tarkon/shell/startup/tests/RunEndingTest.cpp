@@ -714,6 +714,17 @@ TEST_F(RunEnding, AFailureNamesTheMessageThatEndedIt)
     std::string flash = shelltest::ReadText(kSource + "/examples/flash.xcf");
     Place(flash, "flash.mcs", m_folder.File("missing.mcs"));
     const std::string missingFlash = Write("missing_flash.xcf", flash);
+    // The flash example read into no file, and naming a flash the database lacks.
+    std::string readBack = shelltest::ReadText(kSource + "/examples/flash.xcf");
+    Place(readBack, "flash.mcs", kSource + "/examples/flash.mcs");
+    for (std::size_t at = readBack.find("SPI Flash Erase,Program,Verify"); at != std::string::npos;
+         at = readBack.find("SPI Flash Erase,Program,Verify", at))
+        readBack.replace(at, 30, "SPI Flash Read and Save");
+    const std::string noReadBack = Write("no_read_back.xcf", readBack);
+    std::string unknown = shelltest::ReadText(kSource + "/examples/flash.xcf");
+    Place(unknown, "flash.mcs", kSource + "/examples/flash.mcs");
+    Swap(unknown, 0, "<Name>simspi8</Name>", "<Name>simspi9</Name>");
+    const std::string unknownFlash = Write("unknown_flash.xcf", unknown);
     std::string mfg = shelltest::ReadText(kSource + "/examples/chain.xcf");
     Swap(mfg, 0, "<Operation>Erase,Program,Verify</Operation>", "<Operation>Program Manufacturing Register</Operation>");
     Place(mfg, "u3.jed", kSource + "/examples/u3.jed");
@@ -740,6 +751,15 @@ TEST_F(RunEnding, AFailureNamesTheMessageThatEndedIt)
          m_folder.File("missing.mcs") + ": file is invalid or not supported in this version.",
          "missing.mcs: file is invalid or not supported in this version.",
          {"TARKON_SIM_BOARD=" + kSource + "/sim/boards/spiflash.json"}},
+        {"a flash read and save without its read-back file", {"-if", noReadBack, "-ct", "sim"}, -11,
+         "Please enter the readback file in Flash Device Setup Dialog.",
+         "Please enter the readback file in Flash Device Setup Dialog.",
+         {"TARKON_SIM_BOARD=" + kSource + "/sim/boards/spiflash.json"}},
+        {"a flash the database lacks", {"-if", unknownFlash, "-ct", "sim"}, -11,
+         "Failed to match the device: simspi9", "Failed to match the device: simspi9",
+         {"TARKON_SIM_BOARD=" + kSource + "/sim/boards/spiflash.json"}},
+        {"the SVF of a flash the database lacks", {"-if", unknownFlash, "-oft", "-svf", "-of", m_folder.File("u.svf")},
+         -1, "Failed to match the device: simspi9", "Failed to match the device: simspi9"},
         {"a compact TKE 12 file of a flash chain",
          {"-if", kSource + "/examples/flash.xcf", "-oft", "-tke12", "-compact", "ON", "-of", m_folder.File("o.tke")},
          -18, "TKE 12 does not support Compact Mode on this device.",
@@ -775,7 +795,7 @@ TEST_F(RunEnding, AFailureNamesTheMessageThatEndedIt)
         EXPECT_NE(o.out.find(c.output), std::string::npos) << o.out;
     }
     // A refused build leaves no output file.
-    for (const char* name : {"o.stp", "o.tke", "b.svf", "t.stp"})
+    for (const char* name : {"o.stp", "o.tke", "b.svf", "t.stp", "u.svf"})
         EXPECT_FALSE(fs::exists(m_folder.File(name))) << name;
 }
 
