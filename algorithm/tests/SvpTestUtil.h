@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -78,7 +79,7 @@ inline std::string Golden(const std::string& name)
 class ScratchDir {
 public:
     ScratchDir(const std::string& prefix, const std::string& test)
-        : m_dir(std::filesystem::temp_directory_path() / (prefix + "_" + std::to_string(::getpid()) + "_" + test))
+        : m_dir(std::filesystem::temp_directory_path() / (prefix + "_" + std::to_string(::getpid()) + "_" + Flat(test)))
     {
         std::filesystem::create_directories(m_dir);
     }
@@ -93,6 +94,13 @@ public:
     std::string Path(const std::string& name) const { return (m_dir / name).string(); }
 
 private:
+    // A parameterised test's name holds '/': the folder stays one level deep,
+    // so that removing it leaves nothing behind.
+    static std::string Flat(std::string name)
+    {
+        std::replace(name.begin(), name.end(), '/', '_');
+        return name;
+    }
     std::filesystem::path m_dir;
 };
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -168,9 +169,11 @@ protected:
         m_clock = std::make_unique<platform::ScopedClock>(m_virtual);
         board = ParseBoard(sim::DefaultBoardText());
         sim::SetCurrentBoard(board);
-        m_dir = std::filesystem::temp_directory_path() /
-                ("cable_tests_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        // One level deep also for a parameterised test, whose name holds '/',
+        // so that TearDown's removal leaves nothing behind.
+        std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(test.begin(), test.end(), '/', '_');
+        m_dir = std::filesystem::temp_directory_path() / ("cable_tests_" + std::to_string(::getpid()) + "_" + test);
         std::filesystem::create_directories(m_dir);
         // Cable locks of this test only, so that tests running at once never
         // wait for each other's cable.

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -88,8 +89,11 @@ protected:
     {
         BsUnit::Reset();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_dir = std::filesystem::temp_directory_path() /
-                ("scanunit-" + std::to_string(getpid()) + "-" + info->test_suite_name() + "-" + info->name());
+        // One level deep also for a parameterised test, whose names hold '/',
+        // so that TearDown's removal leaves nothing behind.
+        std::string test = std::string(info->test_suite_name()) + "-" + info->name();
+        std::replace(test.begin(), test.end(), '/', '_');
+        m_dir = std::filesystem::temp_directory_path() / ("scanunit-" + std::to_string(getpid()) + "-" + test);
         std::filesystem::remove_all(m_dir);
         std::filesystem::create_directories(m_dir);
     }
