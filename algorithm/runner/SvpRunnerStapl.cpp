@@ -413,14 +413,14 @@ void SvpRunner::WriteSTAPLActionList(const std::vector<std::string>& operations)
     for (const std::string& op : operations) {
         std::string line = "ACTION " + ShortName(op) + " " + Quoted(op) + " = ";
         bool found = false;
-        const char* last = "";
         for (int i = 0; m_reader && i < m_reader->GetNumberOfOperations(group) && !found; ++i) {
             const char* name = m_reader->GetOperationName(group, i);
-            last = name != nullptr ? name : "";
-            found = op == last;
+            found = op == (name != nullptr ? name : "");
         }
         if (!found) {
-            ProcessException(kErrNoOperation, kErrorGroup, last);
+            // The operation asked for, as the live run names it: the list's
+            // last name would point at an operation that is there.
+            ProcessException(kErrNoOperation, kErrorGroup, op.c_str());
         } else {
             const int functions = m_reader->GetNumberOfFunctions(group, op.c_str());
             for (int f = 0; f < functions; ++f) {
@@ -464,16 +464,14 @@ int SvpRunner::ExecuteSTAPL(unsigned char*, int, unsigned char*, int, const std:
     for (const std::string& op : operations) {
         m_port->SetOperationName(op.c_str());
         bool found = false;
-        const char* last = "";
         for (int i = 0; i < m_reader->GetNumberOfOperations(group) && !found; ++i) {
             const char* name = m_reader->GetOperationName(group, i);
-            last = name != nullptr ? name : "";
-            found = op == last;
+            found = op == (name != nullptr ? name : "");
         }
         if (!found) {
             // The other operations and the exits are still written, so the
             // file stays a whole program.
-            ProcessException(kErrNoOperation, kErrorGroup, last);
+            ProcessException(kErrNoOperation, kErrorGroup, op.c_str());
             if (failure == 0)
                 failure = kErrNoOperation;
             continue;

@@ -411,6 +411,18 @@ TEST_F(StaplProgramTest, AnEmptyOperationListIsRefused)
     EXPECT_THAT(p.text, Not(HasSubstr("PROCEDURE")));
 }
 
+// The report names the operation asked for, never another of the list.
+TEST_F(StaplProgramTest, AnOperationTheAlgorithmLacksIsNamedInTheReport)
+{
+    const std::string file = Algorithm(*program, "\"Run\" = { fnGood };\n\"Other\" = { fnGood };",
+                                       "function fnGood {\n\tSIR 8 TDI (0x03);\n}\n");
+    const StaplProgram p = Write(file, {"Run", "Missing"}, nullptr);
+    EXPECT_EQ(p.rc, SvpRunner::kErrNoOperation);
+    EXPECT_THAT(p.errors, HasSubstr("Missing"));
+    EXPECT_THAT(p.errors, Not(HasSubstr("Other")));
+    EXPECT_THAT(p.text, HasSubstr("IRSCAN 8, $03;"));
+}
+
 TEST_F(StaplProgramTest, AFailingFunctionIsTheResultAndTheFileStaysAWholeProgram)
 {
     const std::string file = Algorithm(*program, "\"Run\" = { fnBad, fnSkipped };\n\"Other\" = { fnGood };",
