@@ -358,6 +358,29 @@ TEST(EditorFrame, ABitstreamOfNoKnownDeviceIsAReadOnlyDumpThatIsNeverSaved)
     EXPECT_FALSE(fs::exists(bit + "_")) << "no listing beside the user's file";
 }
 
+// A bit text whose device is unknown opens as itself: Save As under another
+// bit-text name copies its text, header lines included, and so does the
+// next Ctrl+S of the new file.
+TEST(EditorFrame, ABitTextOpenedAsItselfIsSavedAsItsTextUnderANewName)
+{
+    Program p;
+    const std::string text = "Tarkon ASCII Bitstream\r\nCreated by bitgen 2.4\r\nDesign name: top\r\n"
+                             "Part: qx200 (no such device)\r\nBits: 16\r\n01011010\r\n11110000\r\n";
+    const std::string rbt = p.Write("top.rbt", text);
+    ASSERT_TRUE(p.frame->Start(rbt));
+    ASSERT_EQ(p.Editor().Line(0), "Tarkon ASCII Bitstream") << "opened as the file itself";
+    p.chosen = p.File("copy.rbt");
+    p.Trigger(cmd::kSaveAs);
+    EXPECT_TRUE(p.host.boxes.empty()) << p.host.LastBox();
+    EXPECT_EQ(ReadText(p.File("copy.rbt")), text);
+    ASSERT_TRUE(p.TypeAtTheEndOfTheSecondLine(QStringLiteral("X")));
+    QTest::keyClick(p.View(), Qt::Key_S, Qt::ControlModifier);
+    std::string edited = text;
+    edited.insert(edited.find("2.4") + 3, "X");
+    EXPECT_EQ(ReadText(p.File("copy.rbt")), edited);
+    EXPECT_EQ(ReadText(rbt), text);
+}
+
 TEST(EditorFrame, HexEditorWindowsAreIndependentAndSaveTheEditedByte)
 {
     Program p;
