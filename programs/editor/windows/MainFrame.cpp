@@ -291,8 +291,35 @@ widgets::CSplitChildFrame* CMainFrame::NewDocument()
     return AddChild(std::move(document));
 }
 
+// The window of a document that stands for this file, under any spelling of
+// its name; none when the file is not open.
+widgets::CSplitChildFrame* CMainFrame::WindowOf(const std::string& path) const
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path wanted = fs::absolute(path, ec).lexically_normal();
+    for (const auto& [frame, doc] : m_documents) {
+        const std::string& open = doc->GetPathName();
+        if (open.empty())
+            continue;
+        std::error_code same;
+        if (fs::equivalent(open, path, same) ||
+            fs::absolute(open, ec).lexically_normal() == wanted)
+            return frame;
+    }
+    return nullptr;
+}
+
 widgets::CSplitChildFrame* CMainFrame::OpenDataFile(const std::string& path, bool fromOpenCommand)
 {
+    // A file already open is shown in its window, edits and all: a second
+    // window on it would hold it, and neither could then save.
+    if (widgets::CSplitChildFrame* open = WindowOf(path)) {
+        m_client->setActiveSubWindow(open);
+        open->ActivePane()->setFocus();
+        UpdateCommands();
+        return open;
+    }
     bool listingFailed = false;
     const Opening opening = PlanOpening(m_context, path, listingFailed);
     if (listingFailed && fromOpenCommand)

@@ -29,6 +29,7 @@
 #include <string>
 
 #include "base/PrivateTempDir.h"
+#include "base/tests/InUseKinds.h"
 #include "base/tests/ReadOnlyFolder.h"
 #include "base/tests/TextFiles.h"
 #include "programs/editor/DataFileDialect.h"
@@ -379,6 +380,38 @@ TEST(EditorFrame, ABitTextOpenedAsItselfIsSavedAsItsTextUnderANewName)
     edited.insert(edited.find("2.4") + 3, "X");
     EXPECT_EQ(ReadText(p.File("copy.rbt")), edited);
     EXPECT_EQ(ReadText(rbt), text);
+}
+
+// Opening a file that a window shows, under any of its names, brings that
+// window back with its edit, which Ctrl+S then saves.
+TEST(EditorFrame, OpeningAnOpenFileAgainShowsItsWindowAndItsEditSaves)
+{
+    Program p;
+    const std::string path = p.Write("u3.jed", p.u3);
+    ASSERT_TRUE(p.frame->Start(path));
+    ASSERT_TRUE(p.TypeAtTheEndOfTheSecondLine(QStringLiteral("X")));
+    QMdiSubWindow* window = p.frame->ActiveChild();
+    for (const inuse::Spelling& s : inuse::Spellings(path)) {
+        SCOPED_TRACE(s.how);
+        p.Trigger(cmd::kNew);
+        QMdiSubWindow* other = p.frame->ActiveChild();
+        ASSERT_NE(other, window);
+        p.chosen = s.name;
+        p.Trigger(cmd::kOpen);
+        EXPECT_EQ(p.frame->ActiveChild(), window);
+        EXPECT_EQ(p.frame->Client()->subWindowList().size(), 2) << "the new document and the file's one window";
+        EXPECT_TRUE(window->isWindowModified());
+        EXPECT_NE(p.Editor().Line(1).find("u3X"), std::string::npos) << p.Editor().Line(1);
+        other->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    p.chosen = path;
+    p.Trigger(cmd::kOpen);
+    ASSERT_EQ(p.frame->ActiveChild(), window);
+    QTest::keyClick(p.View(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(p.host.boxes.empty()) << p.host.LastBox();
+    EXPECT_NE(ReadText(path).find("DESIGN NAME: u3X"), std::string::npos);
+    EXPECT_FALSE(window->isWindowModified());
 }
 
 TEST(EditorFrame, HexEditorWindowsAreIndependentAndSaveTheEditedByte)
