@@ -406,8 +406,13 @@ void CMainFrame::DocumentModified(CTDoc* document)
     UpdateTitle();
 }
 
-void CMainFrame::AddRecent(const std::string& path)
+void CMainFrame::AddRecent(const std::string& named)
 {
+    // The list outlives the folder the program started in: a name given
+    // on the command line is kept as the full path it stood for.
+    std::error_code ec;
+    const std::string absolute = std::filesystem::absolute(named, ec).lexically_normal().string();
+    const std::string& path = ec || absolute.empty() ? named : absolute;
     std::vector<std::string> list{path};
     for (const std::string& p : m_recent)
         if (p != path && static_cast<int>(list.size()) < kRecentCount)

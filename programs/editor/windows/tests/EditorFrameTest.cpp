@@ -414,6 +414,29 @@ TEST(EditorFrame, OpeningAnOpenFileAgainShowsItsWindowAndItsEditSaves)
     EXPECT_FALSE(window->isWindowModified());
 }
 
+// A file named on the command line from its own folder stays in the recent
+// list as the file it was, and opens from there in another folder.
+TEST(EditorFrame, AFileNamedFromItsFolderReopensFromTheRecentListElsewhere)
+{
+    Program p;
+    const std::string path = p.Write("u3.jed", p.u3);
+    const fs::path elsewhere = fs::current_path();
+    fs::current_path(p.dir.Path());
+    const bool started = p.frame->Start("u3.jed");
+    fs::current_path(elsewhere);
+    ASSERT_TRUE(started);
+    const std::string recent = p.host.GetProfileString("Recent File List", "File1", "");
+    EXPECT_TRUE(fs::path(recent).is_absolute()) << recent;
+    std::error_code ec;
+    EXPECT_TRUE(fs::equivalent(recent, path, ec)) << recent;
+    p.frame->ActiveChild()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    p.Trigger(cmd::kRecentFile);
+    EXPECT_TRUE(p.host.boxes.empty()) << p.host.LastBox();
+    ASSERT_NE(p.View(), nullptr);
+    EXPECT_EQ(p.Editor().Line(1), "DESIGN NAME: u3");
+}
+
 TEST(EditorFrame, HexEditorWindowsAreIndependentAndSaveTheEditedByte)
 {
     Program p;
