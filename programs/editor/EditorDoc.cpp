@@ -124,8 +124,9 @@ bool CTDoc::Save(std::string& error)
 
 bool CTDoc::SaveAs(const std::string& path, std::string& error)
 {
-    // A new name is told by its own kind; the listing it was stands no more.
-    const SaveKind kind = SaveKindOf(path, false);
+    // A new name is told by its own kind; a listing is turned back into bit
+    // text, while a file opened as itself keeps its text, header lines too.
+    const SaveKind kind = SaveKindOf(path, m_plainText);
     if (!WriteAs(path, kind, error))
         return false;
     m_path = path;

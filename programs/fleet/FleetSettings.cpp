@@ -65,8 +65,13 @@ std::vector<std::string> FleetSettings::RecentFiles()
     return files;
 }
 
-void FleetSettings::AddRecentFile(const std::string& path)
+void FleetSettings::AddRecentFile(const std::string& named)
 {
+    // The list outlives the folder the program started in: a job named on
+    // the command line is kept as the full path it stood for.
+    std::error_code ec;
+    const std::string absolute = fs::absolute(named, ec).lexically_normal().string();
+    const std::string& path = ec || absolute.empty() ? named : absolute;
     std::vector<std::string> files = {path};
     for (const std::string& f : RecentFiles())
         if (f != path && files.size() < kRecentCount)

@@ -291,8 +291,35 @@ widgets::CSplitChildFrame* CMainFrame::NewDocument()
     return AddChild(std::move(document));
 }
 
+// The window of a document that stands for this file, under any spelling of
+// its name; none when the file is not open.
+widgets::CSplitChildFrame* CMainFrame::WindowOf(const std::string& path) const
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path wanted = fs::absolute(path, ec).lexically_normal();
+    for (const auto& [frame, doc] : m_documents) {
+        const std::string& open = doc->GetPathName();
+        if (open.empty())
+            continue;
+        std::error_code same;
+        if (fs::equivalent(open, path, same) ||
+            fs::absolute(open, ec).lexically_normal() == wanted)
+            return frame;
+    }
+    return nullptr;
+}
+
 widgets::CSplitChildFrame* CMainFrame::OpenDataFile(const std::string& path, bool fromOpenCommand)
 {
+    // A file already open is shown in its window, edits and all: a second
+    // window on it would hold it, and neither could then save.
+    if (widgets::CSplitChildFrame* open = WindowOf(path)) {
+        m_client->setActiveSubWindow(open);
+        open->ActivePane()->setFocus();
+        UpdateCommands();
+        return open;
+    }
     bool listingFailed = false;
     const Opening opening = PlanOpening(m_context, path, listingFailed);
     if (listingFailed && fromOpenCommand)
@@ -379,8 +406,13 @@ void CMainFrame::DocumentModified(CTDoc* document)
     UpdateTitle();
 }
 
-void CMainFrame::AddRecent(const std::string& path)
+void CMainFrame::AddRecent(const std::string& named)
 {
+    // The list outlives the folder the program started in: a name given
+    // on the command line is kept as the full path it stood for.
+    std::error_code ec;
+    const std::string absolute = std::filesystem::absolute(named, ec).lexically_normal().string();
+    const std::string& path = ec || absolute.empty() ? named : absolute;
     std::vector<std::string> list{path};
     for (const std::string& p : m_recent)
         if (p != path && static_cast<int>(list.size()) < kRecentCount)

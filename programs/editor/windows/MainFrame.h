@@ -49,6 +49,7 @@ public:
     // Opens a data file by the opening rules (fromOpenCommand: the Open
     // box chose it); a file that cannot be shown is said (null).
     widgets::CSplitChildFrame* OpenDataFile(const std::string& path, bool fromOpenCommand = false);
+    widgets::CSplitChildFrame* WindowOf(const std::string& path) const;
     // The save rule of the active document; false when refused or failed.
     bool SaveDocument(widgets::CSplitChildFrame& frame, bool saveAs);
     widgets::CSplitChildFrame* ActiveChild() const;

@@ -29,6 +29,7 @@
 #include <string>
 
 #include "base/PrivateTempDir.h"
+#include "base/tests/InUseKinds.h"
 #include "base/tests/ReadOnlyFolder.h"
 #include "base/tests/TextFiles.h"
 #include "programs/editor/DataFileDialect.h"
@@ -356,6 +357,84 @@ TEST(EditorFrame, ABitstreamOfNoKnownDeviceIsAReadOnlyDumpThatIsNeverSaved)
     EXPECT_EQ(std::string(p.Editor().Buffer()->Line(0)), before);
     EXPECT_EQ(p.frame->Pane(editor::kPaneReadOnly)->text(), QStringLiteral("Read"));
     EXPECT_FALSE(fs::exists(bit + "_")) << "no listing beside the user's file";
+}
+
+// A bit text whose device is unknown opens as itself: Save As under another
+// bit-text name copies its text, header lines included, and so does the
+// next Ctrl+S of the new file.
+TEST(EditorFrame, ABitTextOpenedAsItselfIsSavedAsItsTextUnderANewName)
+{
+    Program p;
+    const std::string text = "Tarkon ASCII Bitstream\r\nCreated by bitgen 2.4\r\nDesign name: top\r\n"
+                             "Part: qx200 (no such device)\r\nBits: 16\r\n01011010\r\n11110000\r\n";
+    const std::string rbt = p.Write("top.rbt", text);
+    ASSERT_TRUE(p.frame->Start(rbt));
+    ASSERT_EQ(p.Editor().Line(0), "Tarkon ASCII Bitstream") << "opened as the file itself";
+    p.chosen = p.File("copy.rbt");
+    p.Trigger(cmd::kSaveAs);
+    EXPECT_TRUE(p.host.boxes.empty()) << p.host.LastBox();
+    EXPECT_EQ(ReadText(p.File("copy.rbt")), text);
+    ASSERT_TRUE(p.TypeAtTheEndOfTheSecondLine(QStringLiteral("X")));
+    QTest::keyClick(p.View(), Qt::Key_S, Qt::ControlModifier);
+    std::string edited = text;
+    edited.insert(edited.find("2.4") + 3, "X");
+    EXPECT_EQ(ReadText(p.File("copy.rbt")), edited);
+    EXPECT_EQ(ReadText(rbt), text);
+}
+
+// Opening a file that a window shows, under any of its names, brings that
+// window back with its edit, which Ctrl+S then saves.
+TEST(EditorFrame, OpeningAnOpenFileAgainShowsItsWindowAndItsEditSaves)
+{
+    Program p;
+    const std::string path = p.Write("u3.jed", p.u3);
+    ASSERT_TRUE(p.frame->Start(path));
+    ASSERT_TRUE(p.TypeAtTheEndOfTheSecondLine(QStringLiteral("X")));
+    QMdiSubWindow* window = p.frame->ActiveChild();
+    for (const inuse::Spelling& s : inuse::Spellings(path)) {
+        SCOPED_TRACE(s.how);
+        p.Trigger(cmd::kNew);
+        QMdiSubWindow* other = p.frame->ActiveChild();
+        ASSERT_NE(other, window);
+        p.chosen = s.name;
+        p.Trigger(cmd::kOpen);
+        EXPECT_EQ(p.frame->ActiveChild(), window);
+        EXPECT_EQ(p.frame->Client()->subWindowList().size(), 2) << "the new document and the file's one window";
+        EXPECT_TRUE(window->isWindowModified());
+        EXPECT_NE(p.Editor().Line(1).find("u3X"), std::string::npos) << p.Editor().Line(1);
+        other->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    p.chosen = path;
+    p.Trigger(cmd::kOpen);
+    ASSERT_EQ(p.frame->ActiveChild(), window);
+    QTest::keyClick(p.View(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(p.host.boxes.empty()) << p.host.LastBox();
+    EXPECT_NE(ReadText(path).find("DESIGN NAME: u3X"), std::string::npos);
+    EXPECT_FALSE(window->isWindowModified());
+}
+
+// A file named on the command line from its own folder stays in the recent
+// list as the file it was, and opens from there in another folder.
+TEST(EditorFrame, AFileNamedFromItsFolderReopensFromTheRecentListElsewhere)
+{
+    Program p;
+    const std::string path = p.Write("u3.jed", p.u3);
+    const fs::path elsewhere = fs::current_path();
+    fs::current_path(p.dir.Path());
+    const bool started = p.frame->Start("u3.jed");
+    fs::current_path(elsewhere);
+    ASSERT_TRUE(started);
+    const std::string recent = p.host.GetProfileString("Recent File List", "File1", "");
+    EXPECT_TRUE(fs::path(recent).is_absolute()) << recent;
+    std::error_code ec;
+    EXPECT_TRUE(fs::equivalent(recent, path, ec)) << recent;
+    p.frame->ActiveChild()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    p.Trigger(cmd::kRecentFile);
+    EXPECT_TRUE(p.host.boxes.empty()) << p.host.LastBox();
+    ASSERT_NE(p.View(), nullptr);
+    EXPECT_EQ(p.Editor().Line(1), "DESIGN NAME: u3");
 }
 
 TEST(EditorFrame, HexEditorWindowsAreIndependentAndSaveTheEditedByte)

@@ -403,6 +403,31 @@ TEST_F(FleetWindow, OpeningOverUnsavedChangesAsksAndCancelKeepsThem)
 // File > Open of a file that is no job, over a job that was open: the box
 // names the file and the reader's error once, and the job stays as it was,
 // title, boards and all, so that File > Save still writes that job.
+// A job named at start from its own folder stays in the recent list as the
+// file it was, and opens from there in another folder.
+TEST_F(FleetWindow, AJobNamedFromItsFolderReopensFromTheRecentListElsewhere)
+{
+    const std::string job = m_folder.File("line.job");
+    WriteJob(job, 4);
+    const std::filesystem::path elsewhere = std::filesystem::current_path();
+    std::filesystem::current_path(m_folder.Path());
+    const int opened = m_view.OpenJobAsking("line.job"); // as the program opens its argument
+    std::filesystem::current_path(elsewhere);
+    ASSERT_EQ(opened, 1);
+    QApplication::processEvents();
+    const std::vector<std::string> recent = m_settings.RecentFiles();
+    ASSERT_FALSE(recent.empty());
+    EXPECT_TRUE(std::filesystem::path(recent.front()).is_absolute()) << recent.front();
+    std::error_code ec;
+    EXPECT_TRUE(std::filesystem::equivalent(recent.front(), job, ec)) << recent.front();
+
+    Click("board4"); // unchecked, not saved
+    Answer(QMessageBox::No);
+    Command(kRecentFirst);
+    EXPECT_TRUE(Find<QCheckBox>("board4")->isChecked()) << "the job read again";
+    EXPECT_FALSE(m_frame->windowTitle().contains(QLatin1Char('*')));
+}
+
 TEST_F(FleetWindow, AFailedOpenKeepsTheJobThatWasOpenAndTellsTheErrorOnce)
 {
     const std::string job = m_folder.File("line.job");
