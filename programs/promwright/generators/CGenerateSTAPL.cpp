@@ -66,6 +66,20 @@ std::string RowsHex(SvpData& data, const char* field)
 
 const char* const kFailedStapl = "Failed to build STAPL file.";
 
+// Whether the composed algorithm runs the operation in the list the STAPL
+// run picks. An algorithm that cannot be loaded counts as holding it, so
+// that the run says why it fails.
+bool AlgorithmRuns(const std::string& startDirectory, const std::string& algorithm, const std::string& operation,
+                   int group)
+{
+    SvpRunner runner;
+    SvpPort port;
+    if (LoadAlgorithmFile(runner, port, startDirectory, algorithm) < 0)
+        return true;
+    runner.SetOperationGroupIndex(group);
+    return runner.HasOperation(operation.c_str());
+}
+
 } // namespace
 
 CGenerateSTAPL::CGenerateSTAPL(PromwrightMainWindow* owner) : CGenerateFile(owner)
@@ -364,6 +378,22 @@ int CGenerateSTAPL::BuildSTAPL(const std::string& staged, size_t n)
         WarnAndLog(text);
     }
     device.RestoreDeviceBackupValue();
+    // An operation the device's algorithm does not list (a command-line code
+    // the family does not offer, the secure form of a secured file) is said
+    // as such, before the processor is asked to write it.
+    if (m.operation != "Multiple Operation File") {
+        DeviceInfo* first = m_members.front().device;
+        const int group = first && IsJuvo2Family(first->GetFamily()) ? 1 : 0;
+        if (!AlgorithmRuns(m_owner->GetStartDirectory(), algorithm, m.operation, group)) {
+            const std::string family = device.GetFamily() ? device.GetFamily() : "";
+            ErrorAndLog(("The operation " + m.operation + " is not offered for the device of the file " + m.path
+                         + ": the STAPL algorithm of " + m.codeName + " (family " + family + ") cannot run it.")
+                            .c_str());
+            ShowStatusMessage("Failed to build STAPL file.\n");
+            ErrorAndLog("Failed to build STAPL file.\n");
+            return -1;
+        }
+    }
     if (WriteSTAPLFile(algorithm, staged, n) < 0) {
         ShowStatusMessage("Failed to build STAPL file.\n");
         ErrorAndLog("Failed to build STAPL file.\n");

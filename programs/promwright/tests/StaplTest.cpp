@@ -252,6 +252,39 @@ TEST(StaplOutput, AMultipleOperationFileHoldsTheFamilysOperationsUnlessItsFamily
     EXPECT_FALSE(std::filesystem::exists(dir.File("d.stp")));
 }
 
+// A code the command line knows but the device's STAPL algorithm does not
+// run is said as such, naming the operation and the device, and leaves the
+// older output whole; the operation that Skip Verify makes of it runs.
+TEST(StaplOutput, AnOperationTheAlgorithmDoesNotRunIsNamedAndKeepsTheOlderFile)
+{
+    Scratch dir;
+    const auto in = Copies(dir, 1);
+    const std::string out = dir.File("out.stp");
+    prwtest::WriteBytes(out, prwtest::Bytes{'o', 'l', 'd'});
+    struct Case {
+        const char* code;
+        const char* operation;
+    };
+    for (const Case& c : {Case{"JVID", "Verify ID"}, Case{"JPVS", "Erase,Program,Verify,Secure"},
+                          Case{"JS", "Secure Device"}, Case{"FJVID", "FLASH Verify ID"}}) {
+        SCOPED_TRACE(c.code);
+        InProcessRun run;
+        prwtest::RunInProcess(run, {"-oft", "-stp", "-op", c.code, "-if", in[0], "-of", out}, dir);
+        EXPECT_EQ(run.code, -32);
+        EXPECT_TRUE(run.ui.Has(Kind::Error, std::string("The operation ") + c.operation
+                                                + " is not offered for the device of the file " + in[0]
+                                                + ": the STAPL algorithm of sf256 (family SimFuse) cannot run it."))
+            << run.ui.Texts(Kind::Error);
+        EXPECT_TRUE(run.ui.Has(Kind::Error, "Failed to build STAPL file.\n"));
+        EXPECT_EQ(run.ui.Texts(Kind::Error).find("Security EPV"), std::string::npos) << "no other operation is named";
+        EXPECT_EQ(prwtest::ReadText(out), "old");
+    }
+    InProcessRun skip;
+    prwtest::RunInProcess(skip, {"-oft", "-stp", "-op", "JPVS", "-verify", "OFF", "-if", in[0], "-of", out}, dir);
+    EXPECT_EQ(skip.code, 0) << skip.ui.Texts(Kind::Error);
+    EXPECT_NE(prwtest::ReadText(out).find("' Device0: sf256 Program Only "), std::string::npos);
+}
+
 TEST(StaplOutput, UnknownOperationsAreRefused)
 {
     Scratch dir;
