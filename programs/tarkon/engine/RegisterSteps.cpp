@@ -23,6 +23,7 @@
 #include "programs/tarkon/engine/StepSupport.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/ShellUi.h"
+#include "programs/tarkon/shell/output/ExitReport.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/svf/SvfSupport.h"
 #include "rules/CharFileUtil.h"
@@ -389,6 +390,16 @@ engine::Flow ChainEngine::EditRegister(engine::OperationStep& step, const engine
     const std::optional<std::string> written = StepDialogs().EditRegister(request);
     if (!written) {
         step.stepResult = engine::kFailed;
+        // The run's last word names the edit that ended it, and on the
+        // command line, which shows no editor, why it was cancelled.
+        tarkon::NoteRunEnding(m_context, member.cancelled);
+        // -mfg, where the run takes it, gives the manufacturing register.
+        const bool mfg = m_context.g_bCmdChainFileInput && (member.editor == engine::RegisterEditor::kMfgRegister ||
+                                                            member.editor == engine::RegisterEditor::kMfgRegisterEdit);
+        if (m_context.g_bCommandLineMode)
+            tarkon::NoteRunCause(m_context, mfg ? "The command line shows no register editor; -mfg gives the "
+                                                  "manufacturing register's value."
+                                                : "The command line shows no register editor.");
         return FailRepetition(step, member.cancelled);
     }
     auto data = std::make_unique<SvpData>();

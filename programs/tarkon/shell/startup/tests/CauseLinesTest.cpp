@@ -266,4 +266,40 @@ TEST_F(CauseLines, ThePelmorCableNotDetectedGivesTheSystemsCause)
     }
 }
 
+// A register edit on the command line, where no editor opens: the closing
+// line names the edit that was cancelled, not a verification, and the next
+// one says why; the manufacturing register's says -mfg gives its value.
+TEST_F(CauseLines, ARegisterEditOnTheCommandLineNamesTheCancelledEditAndWhy)
+{
+    struct Case {
+        const char* operation;
+        const char* ending;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"Program Manufacturing Register", "Program Manufacturing Register: Operation Cancelled.",
+         "The command line shows no register editor; -mfg gives the manufacturing register's value."},
+        {"Program Control Register0", "Program Control Register: Operation Cancelled.",
+         "The command line shows no register editor."},
+    };
+    const std::string shipped = shelltest::ReadText(kSource + "/examples/chain.xcf");
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.operation);
+        std::string chain = shipped;
+        const std::string from = "<Operation>Erase,Program,Verify</Operation>";
+        ASSERT_NE(chain.find(from), std::string::npos);
+        chain.replace(chain.find(from), from.size(), std::string("<Operation>") + c.operation + "</Operation>");
+        chain.replace(chain.find("<File>u3.jed</File>"), 19, "<File>" + kSource + "/examples/u3.jed</File>");
+        const std::string path = m_folder.File("register" + std::to_string(++n) + ".xcf");
+        shelltest::WriteText(path, chain);
+        const Ran r = Run({"-infile", path, "-cabletype", "SIM"}, "register" + std::to_string(n));
+        EXPECT_EQ(r.code, -11) << r.err;
+        const std::vector<std::string> closing = Closing(r);
+        ASSERT_EQ(closing.size(), 2u) << r.err;
+        EXPECT_EQ(closing[0].rfind(std::string("tarkon: ") + c.ending + " (exit code -11", 0), 0u) << r.err;
+        EXPECT_EQ(closing[1], c.cause) << r.err;
+    }
+}
+
 } // namespace
