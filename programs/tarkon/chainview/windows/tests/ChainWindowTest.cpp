@@ -4495,13 +4495,14 @@ TEST_F(ChainWindowStory, DeviceInformationsOkOnTheSelfProgrammingFpgaLeavesAChai
         if (step.setUp)
             continue;
         // Saved after Device Information's OK alone, the chain keeps the
-        // flash it programmed and its loader in bypass.
+        // flash it programmed, named as the chain names its file, and its
+        // loader in bypass.
         PressCtrl(w, Qt::Key_S);
         const std::unique_ptr<XcfFPGALoader> loader = SavedLoader(chain, shell.folder.Path());
         ASSERT_TRUE(loader && loader->GetFlashDeviceInfo() && loader->GetCPLDDeviceInfo());
         EXPECT_STREQ(loader->GetFlashDeviceInfo()->GetName(), "simspi2");
         EXPECT_STREQ(loader->GetFlashDeviceInfo()->GetOperation(), "SPI Flash Erase,Program,Verify");
-        EXPECT_STREQ(loader->GetFlashDeviceInfo()->GetFile(), mcs.c_str());
+        EXPECT_STREQ(loader->GetFlashDeviceInfo()->GetFile(), "flash.mcs");
         EXPECT_STREQ(loader->GetCPLDDeviceInfo()->GetOperation(), "Bypass");
     }
 
