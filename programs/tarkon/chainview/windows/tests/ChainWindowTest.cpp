@@ -3936,6 +3936,35 @@ TEST_F(ChainWindowStory, ARefusedOkKeepsTheDialogAndTheDevice)
     EXPECT_FALSE(w->View().GetDocument().IsModified());
 }
 
+// Project Settings on each shipped chain, closed by Enter as it opened, is
+// taken: no refusal, and the chain keeps its comment.
+TEST_F(ChainWindowStory, ProjectSettingsOkAsItOpenedIsTakenOnEveryShippedChain)
+{
+    for (const char* example : {"chain.xcf", "capture.xcf", "jtag_svf.xcf", "turbo.xcf", "flash.xcf", "spi_fpga.xcf",
+                                "spi_setup.xcf", "kordel4.xcf", "tavrin_ebr.xcf"}) {
+        SCOPED_TRACE(example);
+        chainwindows::ChainListWindow* w = Open(kSource + "/examples/" + example);
+        ASSERT_TRUE(w);
+        const std::string comment = w->View().m_pProject->GetComment();
+        bool closed = false;
+        std::vector<std::string> refused;
+        InNextDialog<dialogwindows::CProjectSettingsDlg>([&](dialogwindows::CProjectSettingsDlg& d) {
+            BoxAnswer ok(QMessageBox::Ok);
+            QTest::keyClick(&d, Qt::Key_Return);
+            closed = !d.isVisible();
+            refused = ok.texts;
+            if (!closed)
+                d.reject();
+        });
+        w->OnCommand(tarkon::cmd::kProjectSettings);
+        EXPECT_TRUE(closed);
+        EXPECT_TRUE(refused.empty()) << refused.front();
+        EXPECT_EQ(std::string(w->View().m_pProject->GetComment()), comment);
+        BoxAnswer no(QMessageBox::No);
+        FrameOf(w)->close();
+    }
+}
+
 TEST_F(ChainWindowStory, TurboProgramIsStoredByProjectSettingsAndTheTurboExamplePasses)
 {
     const std::string path = ExampleCopy();
