@@ -13,6 +13,7 @@
 #include "chain/XcfDevOption.h"
 #include "chain/XcfFPGADevice.h"
 #include "chain/XcfFPGALoader.h"
+#include "chain/XcfFlashChain.h"
 #include "chain/XcfFlashDevice.h"
 #include "chain/XcfProject.h"
 #include "chain/XcfProjectOption.h"
@@ -155,6 +156,77 @@ LoaderDataFile ResolveLoaderDataFile(XcfChainDev& d, const std::string& chainFil
     return {given, found};
 }
 
+// The loader's records that name the data file by the path found take the
+// name as the chain file gives it: a flash written through them then runs
+// from the chain's folder wherever it moves, as the device's own file does.
+bool KeepLoaderFileName(XcfChainDev& d, const std::string& given, const std::string& found)
+{
+    XcfFPGALoader* loader = d.GetFPGALoader();
+    if (!loader || given == found || found.empty())
+        return false;
+    bool kept = false;
+    const auto keep = [&](XcfChainDev* record) {
+        if (record && Text(record->GetFile()) == found) {
+            record->SetFile(given.c_str());
+            kept = true;
+        }
+    };
+    keep(loader->GetFlashDeviceInfo());
+    if (XcfFlashChain* chain = loader->GetFlashChainInfo())
+        for (int i = 0; i < chain->GetDeviceCount(); ++i)
+            keep(chain->GetDevice(i));
+    XcfFPGADevice* fpga = loader->GetFPGADeviceInfo();
+    if (!fpga)
+        return kept;
+    keep(fpga);
+    std::vector<CLocalFPGAChain> local = fpga->Get_LocalFPGAChain();
+    bool localKept = false;
+    for (CLocalFPGAChain& entry : local)
+        if (entry.GetFile() == found) {
+            entry.SetFile(given.c_str());
+            localKept = true;
+        }
+    if (localKept) {
+        fpga->SetLocalFPGAChain(static_cast<const CLocalFPGAChain*>(nullptr));
+        fpga->SetLocalFPGAChain(std::move(local));
+    }
+    return kept || localKept;
+}
+
+// The loader's records name their files as the chain file gives them; the
+// dialogs open them where a run finds them, beside the chain file. The
+// names changed, each with the path it was found at.
+std::vector<std::pair<std::string, std::string>> ResolveLoaderFileNames(XcfChainDev& d, const std::string& chainFile)
+{
+    std::vector<std::pair<std::string, std::string>> names;
+    XcfFPGALoader* loader = d.GetFPGALoader();
+    if (!loader)
+        return names;
+    const auto found = [&](const std::string& given) {
+        const std::string path = given.empty() ? given : tarkon::ResolveDataFile(chainFile, given);
+        if (path != given && std::find(names.begin(), names.end(), std::pair{given, path}) == names.end())
+            names.emplace_back(given, path);
+        return path;
+    };
+    const auto resolve = [&](XcfChainDev* record) {
+        if (record)
+            record->SetFile(found(Text(record->GetFile())).c_str());
+    };
+    resolve(loader->GetFlashDeviceInfo());
+    if (XcfFlashChain* chain = loader->GetFlashChainInfo())
+        for (int i = 0; i < chain->GetDeviceCount(); ++i)
+            resolve(chain->GetDevice(i));
+    if (XcfFPGADevice* fpga = loader->GetFPGADeviceInfo()) {
+        resolve(fpga);
+        std::vector<CLocalFPGAChain> local = fpga->Get_LocalFPGAChain();
+        for (CLocalFPGAChain& entry : local)
+            entry.SetFile(found(entry.GetFile()).c_str());
+        fpga->SetLocalFPGAChain(static_cast<const CLocalFPGAChain*>(nullptr));
+        fpga->SetLocalFPGAChain(std::move(local));
+    }
+    return names;
+}
+
 // After the sheet's OK a name that still holds the path found goes back as
 // it was written.
 void KeepLoaderDataFile(XcfChainDev& d, const LoaderDataFile& file)
@@ -163,23 +235,7 @@ void KeepLoaderDataFile(XcfChainDev& d, const LoaderDataFile& file)
         return;
     if (Text(d.GetFile()) == file.found)
         d.SetFile(file.given.c_str());
-    XcfFPGALoader* loader = d.GetFPGALoader();
-    XcfFPGADevice* fpga = loader ? loader->GetFPGADeviceInfo() : nullptr;
-    if (!fpga)
-        return;
-    if (Text(fpga->GetFile()) == file.found)
-        fpga->SetFile(file.given.c_str());
-    std::vector<CLocalFPGAChain> chain = fpga->Get_LocalFPGAChain();
-    bool kept = false;
-    for (CLocalFPGAChain& entry : chain)
-        if (entry.GetFile() == file.found) {
-            entry.SetFile(file.given.c_str());
-            kept = true;
-        }
-    if (kept) {
-        fpga->SetLocalFPGAChain(static_cast<const CLocalFPGAChain*>(nullptr));
-        fpga->SetLocalFPGAChain(std::move(chain));
-    }
+    KeepLoaderFileName(d, file.given, file.found);
 }
 
 } // namespace
@@ -349,13 +405,19 @@ bool CMyListView::EditInDeviceInformation(int row, DeviceEditors& editors, std::
             return true;
         DeviceInformation fields;
         std::vector<NamedFile> files;
+        std::string dataGiven, dataFound;
+        std::vector<std::pair<std::string, std::string>> loaderNames;
         if (restart) {
             fields = std::move(*restart);
             restart.reset();
         } else {
             fields = FillFromDevice(*device, *m_pProject->GetChain(r->chain));
             DropDeviceCaches(device);
+            dataGiven = fields.dataFile;
             files = ResolveNamedFiles(fields, m_strXcfFile);
+            dataFound = fields.dataFile;
+            if (fields.flashCopy)
+                loaderNames = ResolveLoaderFileNames(*fields.flashCopy, m_strXcfFile);
         }
         fields.operationOverride = OperationOverrideName(Text(m_pProject->GetOptions()->GetOperationOverride()));
         // The dialog's own rewrites of the device's data file (its UES written
@@ -365,7 +427,14 @@ bool CMyListView::EditInDeviceInformation(int row, DeviceEditors& editors, std::
         const int result = editors.DeviceInformationDialog(fields);
         if (result == kEditorOk) {
             const bool stored = StoreDeviceInformation(row, device, fields);
-            if (XcfChainDev* edited = GetRowDevice(row); edited && KeepNamedFiles(*edited, files))
+            XcfChainDev* edited = GetRowDevice(row);
+            bool kept = edited && KeepNamedFiles(*edited, files);
+            // The flash records behind an FPGA take the data file the dialog
+            // held, by the path it found.
+            kept = (edited && KeepLoaderFileName(*edited, dataGiven, dataFound)) || kept;
+            for (const auto& [given, found] : loaderNames)
+                kept = (edited && KeepLoaderFileName(*edited, given, found)) || kept;
+            if (kept)
                 RefreshKeepingStatus();
             return stored;
         }

@@ -3936,6 +3936,35 @@ TEST_F(ChainWindowStory, ARefusedOkKeepsTheDialogAndTheDevice)
     EXPECT_FALSE(w->View().GetDocument().IsModified());
 }
 
+// Project Settings on each shipped chain, closed by Enter as it opened, is
+// taken: no refusal, and the chain keeps its comment.
+TEST_F(ChainWindowStory, ProjectSettingsOkAsItOpenedIsTakenOnEveryShippedChain)
+{
+    for (const char* example : {"chain.xcf", "capture.xcf", "jtag_svf.xcf", "turbo.xcf", "flash.xcf", "spi_fpga.xcf",
+                                "spi_setup.xcf", "kordel4.xcf", "tavrin_ebr.xcf"}) {
+        SCOPED_TRACE(example);
+        chainwindows::ChainListWindow* w = Open(kSource + "/examples/" + example);
+        ASSERT_TRUE(w);
+        const std::string comment = w->View().m_pProject->GetComment();
+        bool closed = false;
+        std::vector<std::string> refused;
+        InNextDialog<dialogwindows::CProjectSettingsDlg>([&](dialogwindows::CProjectSettingsDlg& d) {
+            BoxAnswer ok(QMessageBox::Ok);
+            QTest::keyClick(&d, Qt::Key_Return);
+            closed = !d.isVisible();
+            refused = ok.texts;
+            if (!closed)
+                d.reject();
+        });
+        w->OnCommand(tarkon::cmd::kProjectSettings);
+        EXPECT_TRUE(closed);
+        EXPECT_TRUE(refused.empty()) << refused.front();
+        EXPECT_EQ(std::string(w->View().m_pProject->GetComment()), comment);
+        BoxAnswer no(QMessageBox::No);
+        FrameOf(w)->close();
+    }
+}
+
 TEST_F(ChainWindowStory, TurboProgramIsStoredByProjectSettingsAndTheTurboExamplePasses)
 {
     const std::string path = ExampleCopy();
@@ -4495,13 +4524,14 @@ TEST_F(ChainWindowStory, DeviceInformationsOkOnTheSelfProgrammingFpgaLeavesAChai
         if (step.setUp)
             continue;
         // Saved after Device Information's OK alone, the chain keeps the
-        // flash it programmed and its loader in bypass.
+        // flash it programmed, named as the chain names its file, and its
+        // loader in bypass.
         PressCtrl(w, Qt::Key_S);
         const std::unique_ptr<XcfFPGALoader> loader = SavedLoader(chain, shell.folder.Path());
         ASSERT_TRUE(loader && loader->GetFlashDeviceInfo() && loader->GetCPLDDeviceInfo());
         EXPECT_STREQ(loader->GetFlashDeviceInfo()->GetName(), "simspi2");
         EXPECT_STREQ(loader->GetFlashDeviceInfo()->GetOperation(), "SPI Flash Erase,Program,Verify");
-        EXPECT_STREQ(loader->GetFlashDeviceInfo()->GetFile(), mcs.c_str());
+        EXPECT_STREQ(loader->GetFlashDeviceInfo()->GetFile(), "flash.mcs");
         EXPECT_STREQ(loader->GetCPLDDeviceInfo()->GetOperation(), "Bypass");
     }
 
@@ -4767,6 +4797,65 @@ TEST_F(ChainWindowStory, TheShippedFlashChainsSavedAsTheyOpenedStillProgramTheir
                                                            {"-infile", saved, "-cabletype", "SIM"}, folder, output);
         EXPECT_TRUE(run.Succeeded()) << output;
         FrameOf(w)->close();
+    }
+}
+
+// The shipped flash chains with each one's dialog closed by OK as it opened
+// (Device Information, or the loader sheet of a flash programmer) and saved
+// by Ctrl+S: the chain still names its image as it did, so a copy in
+// another folder programs the board over the same sectors as the chain
+// did before.
+TEST_F(ChainWindowStory, AFlashChainOkdAsItOpenedAndSavedProgramsTheSameSectorsFromAnotherFolder)
+{
+    const std::string folder = shell.folder.File("shipped");
+    fs::create_directories(folder);
+    for (const auto& e : fs::directory_iterator(kSource + "/examples"))
+        if (e.is_regular_file())
+            fs::copy_file(e.path(), folder + "/" + e.path().filename().string());
+    const auto run = [&](const std::string& where, const std::string& chain, const std::string& board) {
+        const platform::test::ScopedEnv useBoard("TARKON_SIM_BOARD", (kSource + "/" + board).c_str());
+        std::string output;
+        const rules::ProcessResult r = rules::RunProcess(std::string(TARKON_BIN_DIR) + "/tarkon",
+                                                         {"-infile", chain, "-cabletype", "SIM", "-o"}, where, output);
+        EXPECT_TRUE(r.Succeeded()) << output;
+        const std::size_t at = output.find("Erasing Sector(s)");
+        return at == std::string::npos ? output : output.substr(at, output.find('\n', at) - at);
+    };
+    struct Case {
+        const char* chain;
+        const char* board;
+    };
+    for (const Case c : {Case{"flash.xcf", "sim/boards/spiflash.json"}, Case{"spi_fpga.xcf", "sim/boards/spiflash.json"},
+                         Case{"spi_setup.xcf", "sim/boards/rovip2_spi.json"}}) {
+        SCOPED_TRACE(c.chain);
+        const std::string path = folder + "/" + c.chain;
+        const std::string erasedBefore = run(folder, path, c.board);
+        chainwindows::ChainListWindow* w = Open(path);
+        ASSERT_TRUE(w);
+        w->Grid()->selectRow(0);
+        std::string dialog;
+        bool closed = false;
+        InNextDialog<QDialog>([&](QDialog& d) {
+            dialog = widgets::FromQt(d.windowTitle());
+            QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("ok")), Qt::LeftButton);
+            closed = !d.isVisible();
+            if (!closed)
+                d.reject();
+        });
+        Press(w, Qt::Key_Space);
+        ASSERT_TRUE(closed) << dialog;
+        ASSERT_TRUE(w->View().GetDocument().IsModified());
+        PressCtrl(w, Qt::Key_S);
+        ASSERT_FALSE(w->View().GetDocument().IsModified()) << Pane(w);
+        const std::string saved = shelltest::ReadText(path);
+        EXPECT_EQ(saved.find(folder), std::string::npos) << dialog << "\n" << saved;
+        FrameOf(w)->close();
+
+        const std::string moved = shell.folder.File(std::string("moved_") + c.chain);
+        fs::create_directories(moved);
+        fs::copy_file(path, moved + "/" + c.chain);
+        fs::copy_file(folder + "/flash.mcs", moved + "/flash.mcs");
+        EXPECT_EQ(run(moved, moved + "/" + c.chain, c.board), erasedBefore) << dialog;
     }
 }
 
