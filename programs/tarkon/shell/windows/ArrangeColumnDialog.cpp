@@ -68,6 +68,12 @@ CArrangeColumnDlg::CArrangeColumnDlg(ShellContext& context, std::vector<std::str
     grid->addWidget(up, 1, 3);
     grid->addWidget(down, 2, 3);
     grid->addWidget(buttons, 5, 0, 1, 4);
+    // Tab goes from each list to the buttons beside it, as they stand.
+    setTabOrder(m_available, add);
+    setTabOrder(add, remove);
+    setTabOrder(remove, m_displayed);
+    setTabOrder(m_displayed, up);
+    setTabOrder(up, down);
 
     m_dual->Attach(this, m_available, m_displayed, QStringLiteral("Add"), QStringLiteral("Remove"));
     m_displayed->LinkButtonById(QStringLiteral("MoveUp"), m_up.get(), kOneOrMore | kNotFirst, 2);

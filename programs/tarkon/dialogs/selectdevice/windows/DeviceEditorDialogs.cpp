@@ -120,6 +120,11 @@ CCustomDeviceDlg::CCustomDeviceDlg(tarkon::ShellContext& context, const dialogs:
     form->addRow(Buddy(main, "Instruction Register Len&gth:", m_irLength), m_irLength);
     form->addRow(Buddy(main, "Op&eration:", m_operation), m_operation);
     form->addRow(Buddy(main, "Instruction B&YPASS Pattern: (Binary)", m_bypass), m_bypass);
+    // Tab goes down the rows as they stand, the package and the interface
+    // under the names.
+    setTabOrder(m_name, m_package);
+    setTabOrder(m_package, m_comm);
+    setTabOrder(m_comm, m_id);
     auto* buttons = widgets::MakeOkCancel(this, QStringLiteral("&OK"), QStringLiteral("&Cancel"), false).box;
     auto* optionalButton = widgets::AddDialogButton(buttons, QStringLiteral("Op&tional"), QStringLiteral("optional"),
                                                     QDialogButtonBox::ActionRole);

@@ -159,6 +159,31 @@ TEST(ArrangeColumn, MovesAndSaveStoreTheOrderAndCancelChangesNothing)
         EXPECT_EQ(tarkon::ReadSetting(c.context, "Column", "Column" + std::to_string(i)), expected[i]);
 }
 
+// By keys alone: a column chosen with Down, Tab to ">>>" beside the list,
+// Space; Tab from the displayed list reaches "Move up" beside it.
+TEST(ArrangeColumn, TabGoesFromEachListToTheButtonsBesideIt)
+{
+    Columns c;
+    tarkon::CArrangeColumnDlg dialog(c.context, c.titles);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    auto* available = dialog.findChild<QListWidget*>("Available");
+    auto* displayed = dialog.findChild<QListWidget*>("Displayed");
+    available->setFocus();
+    QTest::keyClick(available, Qt::Key_Down);
+    QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(dialog.focusWidget(), dialog.findChild<QPushButton*>("Add"));
+    QTest::keyClick(dialog.focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(Items(displayed).size(), 4u);
+    EXPECT_EQ(Items(available).size(), 8u);
+    displayed->setFocus();
+    QTest::keyClick(displayed, Qt::Key_Down);
+    QTest::keyClick(displayed, Qt::Key_Down); // the second: up can move it
+    QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(dialog.focusWidget(), dialog.findChild<QPushButton*>("MoveUp"));
+}
+
 TEST(ArrangeColumn, TheFixedColumnIsStoredOnceWhateverTheSettingsHeld)
 {
     Columns c;

@@ -261,6 +261,48 @@ TEST_F(DialogWindows, AddCustomDeviceFromBsdlAndOkWritesTheFile)
     EXPECT_EQ(back->GetFamily("Custom")->GetDevice(0)->GetDevicePackage()->GetPackage(0)->GetAdapterCount(), 1);
 }
 
+// A custom device typed in row by row with Tab between the fields: each
+// text lands in the field whose label stands beside it.
+TEST_F(DialogWindows, ACustomDeviceTypedWithTabFillsTheRowsInTheirOrder)
+{
+    CDatabaseDeviceDlg dialog(context());
+    dialog.show();
+    Type(dialog, "family", QStringLiteral("Custom"));
+    const std::vector<std::string> rows = {"fullName", "name", "package", "comm", "id", "idMask"};
+    std::vector<std::string> order;
+    AnswerNext<CCustomDeviceDlg> editor([&](CCustomDeviceDlg& d) {
+        d.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+        Child<QWidget>(d, "fullName")->setFocus();
+        for (const char* text : {"MYDEV-FULL", "mydev", "TQ44", "", "0x12345678", "0xFFFFFFFF"}) {
+            QWidget* at = d.focusWidget();
+            while (at && at->objectName().isEmpty())
+                at = at->parentWidget();
+            order.push_back(at ? widgets::FromQt(at->objectName()) : "");
+            if (*text)
+                QTest::keyClicks(d.focusWidget(), QString::fromLatin1(text));
+            QTest::keyClick(d.focusWidget(), Qt::Key_Tab);
+        }
+        // Texts typed into the wrong fields would stop OK with a box.
+        if (order != rows) {
+            Click(d, "cancel");
+            return;
+        }
+        Type(d, "readId", QStringLiteral("0x01"));
+        Type(d, "irLength", QStringLiteral("8"));
+        Type(d, "bypassPattern", QStringLiteral("11111111"));
+        Click(d, "ok");
+    });
+    Click(dialog, "add");
+    ASSERT_TRUE(editor.seen);
+    ASSERT_EQ(order, rows);
+    EXPECT_EQ(Text(dialog, "device"), "mydev");
+    EXPECT_EQ(Text(dialog, "package"), "TQ44");
+    EXPECT_EQ(Text(dialog, "description"), "MYDEV-FULL");
+    Click(dialog, "advanced");
+    EXPECT_EQ(Text(dialog, "jtagId"), "0x12345678");
+}
+
 // A device of the family "IEEE 1532" added from its BSDL file: the file
 // fills the fields, an IR length of none is refused, and the spin buttons
 // of the IR and BYPASS lengths step the numbers.
