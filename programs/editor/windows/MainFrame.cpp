@@ -22,6 +22,7 @@
 #include <filesystem>
 
 #include "base/FileDoor.h"
+#include "base/SameFile.h"
 #include "programs/editor/EditorCommands.h"
 #include "programs/editor/EditorDoc.h"
 #include "programs/editor/EditorStart.h"
@@ -295,18 +296,9 @@ widgets::CSplitChildFrame* CMainFrame::NewDocument()
 // its name; none when the file is not open.
 widgets::CSplitChildFrame* CMainFrame::WindowOf(const std::string& path) const
 {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::path wanted = fs::absolute(path, ec).lexically_normal();
-    for (const auto& [frame, doc] : m_documents) {
-        const std::string& open = doc->GetPathName();
-        if (open.empty())
-            continue;
-        std::error_code same;
-        if (fs::equivalent(open, path, same) ||
-            fs::absolute(open, ec).lexically_normal() == wanted)
+    for (const auto& [frame, doc] : m_documents)
+        if (bkit::IsSameTarget(doc->GetPathName(), path))
             return frame;
-    }
     return nullptr;
 }
 

@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <map>
 
+#include "base/SameFile.h"
 #include "programs/tarkon/cablescan/CableSetupCommand.h"
 #include "programs/tarkon/dialogs/diagnostics/ScanLinker.h"
 #include "programs/tarkon/shell/ShellContext.h"
@@ -320,6 +321,19 @@ void CMainFrame::BuildToolBar()
 
 CChildFrame* CMainFrame::OpenChainWindow(const std::string& chainFile)
 {
+    // A chain already open, under any spelling of its name, is shown in its
+    // window, edits and all: a second window would hold it too, and neither
+    // could then save it.
+    for (QMdiSubWindow* sub : m_client->subWindowList()) {
+        auto* open = qobject_cast<CChildFrame*>(sub);
+        const std::string held = !open ? std::string() : open->reportChainFile ? open->reportChainFile() : open->ChainFile();
+        if (!chainFile.empty() && bkit::IsSameFile(held, chainFile)) {
+            m_client->setActiveSubWindow(open);
+            ActivePaneChanged();
+            open->ActivateChainView();
+            return open;
+        }
+    }
     // Column titles as start-up read them; the chain view brings its own.
     static const std::vector<std::string> kColumns = {"Device List", "FileName/IR-Length", "Operation", "Status"};
     auto* child = new CChildFrame(m_host, chainFile, kColumns, m_factory);

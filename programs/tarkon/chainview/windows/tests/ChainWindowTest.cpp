@@ -795,6 +795,28 @@ TEST_F(ChainWindow, TheStorySetsVerifyOnlyFromTheMenuSavesItAndVerifiesTheProgra
     EXPECT_EQ(U3Rows(), programtest::RowsOfJedec(kSource + "/examples/u3.jed"));
 }
 
+// File > Open of a chain already open, under another spelling or a link,
+// shows its window with its edits; that window's save then writes the file.
+TEST_F(ChainWindow, OpeningAnOpenChainAgainShowsItsWindowAndItsEditSaves)
+{
+    const std::string path = ExampleCopy();
+    chainwindows::ChainListWindow* w = Open(path);
+    ASSERT_TRUE(w);
+    ChooseFromDeviceMenu(w, 2, {"&Set Device Operations", "Verify Only"});
+    ASSERT_EQ(w->Model()->Text(2, "Operation"), "Verify Only");
+    fs::create_directories(shell.folder.File("sub"));
+    fs::create_symlink(path, shell.folder.File("link.xcf"));
+    for (const std::string& spelling :
+         {path, shell.folder.File("sub/../chain.xcf"), shell.folder.File("link.xcf")}) {
+        EXPECT_EQ(Open(spelling), w) << spelling;
+        ASSERT_EQ(frame->Client()->subWindowList().size(), 1) << spelling;
+    }
+    EXPECT_EQ(w->Model()->Text(2, "Operation"), "Verify Only") << "the edit is still there";
+    PressCtrl(w, Qt::Key_S);
+    EXPECT_FALSE(FrameOf(w)->windowTitle().endsWith('*')) << Pane(w);
+    EXPECT_NE(shelltest::ReadText(path).find("<Operation>Verify Only</Operation>"), std::string::npos);
+}
+
 TEST_F(ChainWindow, ADownloadOfAnUnchangedChainLeavesItUnmodifiedAndAChangedDataFileMarksIt)
 {
     // The example names u3.jed without the time the chain saw it last.
