@@ -4303,6 +4303,36 @@ TEST_F(ChainWindow, TheCaptureExampleReachesCaptureAndTheBoundaryScanRegisterShe
     EXPECT_EQ(w->Model()->Text(2, "Status"), "PASS") << Pane(w);
 }
 
+// The capture example downloaded as shipped, with no Edit Device first:
+// the sheet shows the register the board captured, cell by cell.
+TEST_F(ChainWindow, TheCaptureExampleAsShippedShowsTheCapturedRegister)
+{
+    const std::string folder = shell.folder.File("shipped");
+    fs::create_directories(folder);
+    for (const char* file : {"capture.xcf", "sb24.bsm", "u3.jed"})
+        fs::copy_file(kSource + "/examples/" + file, folder + "/" + file);
+    chainwindows::ChainListWindow* w = Open(folder + "/capture.xcf");
+    ASSERT_TRUE(w);
+    BoxAnswer ok(QMessageBox::Ok);
+    int mode = -1;
+    std::vector<unsigned char> shown;
+    ActOnModal<CResizablePropertySheet> act([&](CResizablePropertySheet& sheet) {
+        CBSDLPage* page = sheet.ActivePage();
+        ASSERT_TRUE(page && page->Started());
+        mode = page->Model().m_nPreloadMode;
+        shown = page->Model().m_aPreloadBits;
+        QTest::keyClick(&sheet, Qt::Key_Escape);
+    });
+    ASSERT_TRUE(Download(w)) << Pane(w);
+    ASSERT_TRUE(act.seen);
+    EXPECT_EQ(mode, 3) << "the captured vector, not the file's defaults";
+    std::string cells;
+    for (unsigned char b : shown)
+        cells += b ? '1' : '0';
+    // default.json's U1 captures 0x5A5A5A.
+    EXPECT_EQ(cells, "010110100101101001011010");
+}
+
 // The frame's Cable and I/O Port Setup runs on the active chain window's
 // project: its pins follow the dialog's OK.
 TEST_F(ChainWindow, CableSetupFromTheFrameSetsTheOpenProjectsPins)
