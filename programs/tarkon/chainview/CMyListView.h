@@ -190,6 +190,9 @@ public:
     // that a save writes the texts it read.
     void BeginRun();
     void EndRun();
+    // The run's project is now a copy of it (the capture sheet's Apply):
+    // its file names are put back at the end as the original's would be.
+    void RunProjectCopied() { m_runProject = m_pProject; }
 
     // The chain file and the files its devices name, entered anew in the
     // process's files in use as the project now stands; then the first

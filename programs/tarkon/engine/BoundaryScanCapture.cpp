@@ -222,6 +222,7 @@ void ChainEngine::AdoptCapturedProject(std::unique_ptr<XcfProject> changed)
         return;
     delete m_view.m_pProject;
     m_view.m_pProject = changed.release();
+    m_view.RunProjectCopied();
     m_view.RefreshView(m_view.m_strXcfFile, m_view.m_pProject);
     MarkProjectModified();
     XcfProject* project = m_view.m_pProject;

@@ -4157,6 +4157,36 @@ TEST_F(ChainWindow, ACapturedRegisterAppliedInTheSheetBecomesTheDynamicIo)
     EXPECT_EQ(o->GetPreloadLength(), 24);
 }
 
+// Apply in the capture sheet of the shipped example, then Ctrl+S: the
+// saved chain still names its files as it did, beside itself.
+TEST_F(ChainWindow, ACaptureAppliedAndSavedKeepsTheChainsFileNames)
+{
+    const std::string folder = shell.folder.File("applied");
+    fs::create_directories(folder);
+    for (const char* file : {"capture.xcf", "sb24.bsm", "u3.jed"})
+        fs::copy_file(kSource + "/examples/" + file, folder + "/" + file);
+    chainwindows::ChainListWindow* w = Open(folder + "/capture.xcf");
+    ASSERT_TRUE(w);
+    ActOnModal<CResizablePropertySheet> act([&](CResizablePropertySheet& sheet) {
+        CBSDLPage* page = sheet.ActivePage();
+        ASSERT_TRUE(page && page->Started());
+        QTest::mouseClick(page->Grid()->viewport(), Qt::LeftButton, {}, page->Grid()->CellCentre(6, 0));
+        QPushButton* apply = sheet.findChild<QPushButton*>("apply");
+        ASSERT_TRUE(apply && apply->isEnabled());
+        QTest::mouseClick(apply, Qt::LeftButton);
+        QTest::keyClick(&sheet, Qt::Key_Escape);
+    });
+    BoxAnswer yes(QMessageBox::Yes);
+    ASSERT_TRUE(Download(w)) << Pane(w);
+    ASSERT_TRUE(act.seen);
+    PressCtrl(w, Qt::Key_S);
+    const std::string saved = shelltest::ReadText(folder + "/capture.xcf");
+    EXPECT_NE(saved.find("<IOState>Dynamic IO</IOState>"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("<BSDLFile>sb24.bsm</BSDLFile>"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("<File>u3.jed</File>"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find(folder), std::string::npos) << saved;
+}
+
 // The MDR operation of a boundary-scan part (not of the first Dunor
 // generation) by keys: its "Kelmix Options..." button opens the delay
 // dialog, preset with the MDR option's delay (1 without one); OK stores the
