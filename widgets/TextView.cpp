@@ -14,8 +14,6 @@
 #include <QPageLayout>
 #include <QPageSetupDialog>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -28,6 +26,7 @@
 
 #include "widgets/AccessibleViews.h"
 #include "widgets/PaintedPictures.h"
+#include "widgets/Printing.h"
 #include "widgets/QtText.h"
 #include "widgets/models/WidgetHost.h"
 
@@ -904,17 +903,21 @@ void CTextView::PrintWithDialog()
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setFullPage(false);
-    QPrintDialog dialog(&printer, this);
-    if (dialog.exec() == QDialog::Accepted)
+    if (RunPrintDialog(printer, this, [this](const std::string& refused) { RefusePrint(refused); }))
         Print(printer);
 }
 
 void CTextView::PrintPreview()
 {
     QPrinter printer(QPrinter::HighResolution);
-    QPrintPreviewDialog preview(&printer, this);
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { Print(*p); });
-    preview.exec();
+    RunPrintPreview(
+        printer, this, [this](QPrinter& p) { Print(p); },
+        [this](const std::string& refused) { RefusePrint(refused); });
+}
+
+void CTextView::RefusePrint(const std::string& refused)
+{
+    m_host.ShowMessageBox(refused + ".\r\n");
 }
 
 // --- the editing view ---

@@ -148,6 +148,8 @@ protected:
     TextPos m_dropPos;
 
 private:
+    // A print to a file in use, refused in the door's words.
+    void RefusePrint(const std::string& refused);
     void Measure();
     void UpdateScrollBars();
     void ScrollBarAction(Qt::Orientation orientation, int action);

@@ -2,15 +2,17 @@
 
 // What the tests of the window writers share: the suite's folders of the
 // test's own with the suite's files in use made in them, a menu command
-// walked by keys, a file dialog answered by keys, and the boxes a refused
-// writer shows. A test points each writer of its program at every file of
-// Kinds() under every name of inuse::Spellings and checks that the refusal
+// walked by keys, a file dialog and a print dialog answered by keys, and
+// the boxes a refused writer shows. A test points each writer of its
+// program at every file of Kinds() under every name of inuse::Spellings
+// and checks that the refusal
 // was shown, that no question to replace a file was asked, and that no byte
 // of any file changed.
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCompleter>
@@ -20,6 +22,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QTest>
 #include <QTimer>
 
@@ -224,6 +228,61 @@ public:
 private:
     std::string m_name;
     int m_waits = 0;
+    QTimer m_timer;
+};
+
+// The next print dialog, answered as a user who prints to a PDF file: the
+// file's name typed into its Output file field, then Print (the dialog's
+// own question about an existing file is a box, answered by Boxes). With
+// fromPreview the print preview comes first: its Print opens the dialog,
+// and a preview left open once the dialog is done is closed.
+class PrintAnswer {
+public:
+    explicit PrintAnswer(std::string name, bool fromPreview = false)
+        : m_name(std::move(name)), m_fromPreview(fromPreview)
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* preview = qobject_cast<QPrintPreviewDialog*>(modal); preview && m_fromPreview) {
+                if (seen) {
+                    preview->reject();
+                    return;
+                }
+                if (previewSeen)
+                    return;
+                for (QAction* a : preview->findChildren<QAction*>())
+                    if (a->text() == QStringLiteral("Print")) {
+                        previewSeen = true;
+                        QTimer::singleShot(0, a, &QAction::trigger);
+                        return;
+                    }
+                return;
+            }
+            auto* dialog = qobject_cast<QPrintDialog*>(modal);
+            if (!dialog || !dialog->isVisible() || seen)
+                return;
+            auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+            if (!field)
+                return;
+            seen = true;
+            field->setText(widgets::PathToQt(m_name));
+            for (QDialogButtonBox* box : dialog->findChildren<QDialogButtonBox*>())
+                for (QAbstractButton* b : box->buttons())
+                    if (box->buttonRole(b) == QDialogButtonBox::AcceptRole) {
+                        QTimer::singleShot(0, b, &QAbstractButton::click);
+                        return;
+                    }
+            dialog->reject();
+        });
+        m_timer.start();
+    }
+    bool seen = false;        // the print dialog was answered
+    bool previewSeen = false; // the preview's Print was pressed
+
+private:
+    std::string m_name;
+    bool m_fromPreview;
     QTimer m_timer;
 };
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // The writers both steppers share, pointed by keys at a file: File > Save
-// As, Configuration > Log File Options, and the hex editor's Save.
+// As, Configuration > Log File Options, the hex editor's Save and Print to
+// a PDF file.
 
 #include <QDialog>
 #include <QLineEdit>
@@ -60,6 +61,17 @@ inline void HexSaveByKeys(stepper::CStepperFrame& frame, Qt::Key menu, Qt::Key i
     EXPECT_TRUE(name.seen && !name.stuck);
     EXPECT_TRUE(boxes.texts.empty()) << boxes.All();
     delete hex;
+}
+
+// File > Print... (or Print Preview's Print) of the window in front, its
+// print dialog told to print to the PDF file target; the dialog's own
+// question about an existing file answered Yes.
+inline void PrintByKeys(stepper::CStepperFrame& frame, const std::string& target, bool preview)
+{
+    inusewin::Boxes yes;
+    inusewin::PrintAnswer print(target, preview);
+    EXPECT_TRUE(inusewin::MenuByKeys(&frame, Qt::Key_F, preview ? Qt::Key_V : Qt::Key_P));
+    EXPECT_TRUE(print.seen);
 }
 
 } // namespace steppertest

@@ -1,7 +1,8 @@
 // qorEditor's writers pointed by keys at files in use: Save As, the
-// comparison's report and the hex editor's Save refuse another window's
-// document, the suite's settings and its logs under every name before any
-// question; a Save through a hard or symbolic link reaches the one file.
+// comparison's report, the hex editor's Save and Print to a PDF file refuse
+// another window's document, the suite's settings and its logs under every
+// name before any question of the program's (the print dialog's own may
+// come first); a Save through a hard or symbolic link reaches the one file.
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -91,6 +92,17 @@ struct Editor {
     std::vector<std::string> replaceAsked;
 };
 
+// File > Print (or Print Preview's Print) of the window in front, its print
+// dialog told to print to the PDF file target; the dialog's own question
+// about an existing file answered Yes.
+void PrintByKeys(Editor& e, const std::string& target, bool preview)
+{
+    inusewin::Boxes yes;
+    inusewin::PrintAnswer print(target, preview);
+    EXPECT_TRUE(inusewin::MenuByKeys(e.frame.get(), Qt::Key_F, preview ? Qt::Key_V : Qt::Key_P));
+    EXPECT_TRUE(print.seen);
+}
+
 // "qoreditor a.jed", File > Open b.jed, File > Save As... a.jed: a.jed's
 // window shows it, so it is refused before the question to replace it, and
 // a.jed keeps its text; a free name is written.
@@ -174,6 +186,9 @@ TEST(EditorFilesInUse, EveryWriterRefusesEveryFileInUseUnderEveryNameAndAsksNoth
              EXPECT_TRUE(name.seen && !name.stuck);
              EXPECT_TRUE(boxes.texts.empty()) << boxes.All();
          }},
+        {"File > Print to a PDF file", true, [&](const std::string& target) { PrintByKeys(e, target, false); }},
+        {"Print Preview's Print to a PDF file", true,
+         [&](const std::string& target) { PrintByKeys(e, target, true); }},
     };
     const std::vector<std::string> folders = {e.dir.Path()};
     for (const inusewin::Kind& kind : kinds) {
@@ -194,6 +209,11 @@ TEST(EditorFilesInUse, EveryWriterRefusesEveryFileInUseUnderEveryNameAndAsksNoth
             }
         }
     }
+    // A file nobody holds is printed.
+    e.host.boxes.clear();
+    PrintByKeys(e, e.File("free.pdf"), false);
+    EXPECT_TRUE(e.host.boxes.empty()) << ::testing::PrintToString(e.host.boxes);
+    EXPECT_EQ(ReadText(e.File("free.pdf")).rfind("%PDF", 0), 0u);
 }
 
 // Save of a file with a second name writes the one file both names show;

@@ -684,6 +684,47 @@ TEST_F(Frame, SaveAsAndGenerateRefuseTheSuitesSettingsUnderEveryNameAndAskNothin
     }
 }
 
+// File > Print of the shown document to a PDF file that is one of the
+// suite's files, under every name: refused in the door's words once the
+// print dialog is done (its own question about an existing file may come
+// first), and no byte of it changes; a file nobody holds is printed.
+TEST_F(Frame, PrintToAPdfFileRefusesTheSuitesFilesUnderEveryName)
+{
+    const inusewin::SuiteFolders folders(dir.File("suite"));
+    const std::vector<inusewin::Kind> kinds = inusewin::SuiteKinds(folders, "Promwright.ini");
+    const std::vector<std::string> suite = {dir.File("suite")};
+    const std::string jed = Jed();
+    const auto printByKeys = [&](CPromwrightFrame& frame, const std::string& target) {
+        inusewin::PrintAnswer print(target);
+        Key(&frame, &frame, Qt::Key_F, Qt::AltModifier);
+        ASSERT_TRUE(shellqt::WaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }));
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_P);
+        ASSERT_TRUE(shellqt::WaitFor([&] { return print.seen && !QApplication::activeModalWidget(); }));
+    };
+    Run([&](CPromwrightFrame& frame, PromwrightMainWindow&) {
+        QTreeWidgetItem* entry = OpenExample(frame, jed);
+        ASSERT_NE(entry, nullptr);
+        View(frame, entry);
+        ASSERT_NE(frame.Workspace()->activeSubWindow(), nullptr);
+        for (const inusewin::Kind& kind : kinds) {
+            for (const inuse::Spelling& name : inuse::Spellings(kind.path)) {
+                SCOPED_TRACE("Print over " + kind.what + " as " + name.how);
+                const auto before = inusewin::SnapshotAll(suite);
+                inusewin::Boxes boxes;
+                printByKeys(frame, name.name);
+                ASSERT_FALSE(boxes.texts.empty());
+                EXPECT_TRUE(inusewin::NamesRefusal(boxes.texts.back(), "output", name.name, kind.role, true))
+                    << boxes.All();
+                EXPECT_EQ(inuse::Changed(before, inusewin::SnapshotAll(suite)), std::vector<std::string>{});
+            }
+        }
+        inusewin::Boxes boxes;
+        printByKeys(frame, dir.File("free.pdf"));
+        EXPECT_TRUE(boxes.texts.empty()) << boxes.All();
+        EXPECT_EQ(prwtest::ReadText(dir.File("free.pdf")).rfind("%PDF", 0), 0u);
+    });
+}
+
 TEST_F(Frame, APromOfTwoBitstreamsInSectorsZeroAndTwoReadsTheSameInSrecCatAndObjcopy)
 {
     if (!prwtest::HaveTool("srec_cat") || !prwtest::HaveTool("objcopy"))

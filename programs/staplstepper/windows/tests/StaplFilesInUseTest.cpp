@@ -1,7 +1,9 @@
 // StaplStepper's writers pointed by keys at files in use: Save As, Log File
-// Options and Convert SVF to STAPL refuse another window's document, the
-// suite's settings and logs under every name before any question or the
-// converter; a Save through a hard or symbolic link reaches the one file.
+// Options, Convert SVF to STAPL and Print to a PDF file refuse another
+// window's document, the suite's settings and logs under every name before
+// any question of the program's (the print dialog's own may come first) or
+// the converter; a Save through a hard or symbolic link reaches the one
+// file.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -189,6 +191,10 @@ TEST(StaplFilesInUse, EveryWriterRefusesEveryFileInUseUnderEveryNameAndAsksNothi
              EXPECT_TRUE(s.frame->ActiveChild()->Document().IsModified());
          },
          all, {modified}},
+        {"File > Print to a PDF file", "output",
+         [&](const std::string& target) { steppertest::PrintByKeys(*s.frame, target, false); }, all, {}},
+        {"Print Preview's Print to a PDF file", "output",
+         [&](const std::string& target) { steppertest::PrintByKeys(*s.frame, target, true); }, all, {}},
     };
     const std::vector<std::string> folders = {s.dir.Path()};
     for (const Writer& w : writers) {

@@ -1,8 +1,9 @@
 // SvfStepper's writers pointed by keys at files in use: Save As, Log File
-// Options, the SVF Options' composite file and the TKE editor's Save refuse
-// another window's document, the suite's settings and logs under every name
-// before any question; a Save through a hard or symbolic link reaches the
-// one file.
+// Options, the SVF Options' composite file, the TKE editor's Save and Print
+// to a PDF file refuse another window's document, the suite's settings and
+// logs under every name before any question of the program's (the print
+// dialog's own may come first); a Save through a hard or symbolic link
+// reaches the one file.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -236,6 +237,10 @@ TEST(SvfFilesInUse, EveryWriterRefusesEveryFileInUseUnderEveryNameAndAsksNothing
              s.frame->chooseTkeTarget = [](const std::string&) { return std::string(); };
          },
          forTke},
+        {"File > Print to a PDF file", "output", true,
+         [&](const std::string& target) { steppertest::PrintByKeys(*s.frame, target, false); }, all},
+        {"Print Preview's Print to a PDF file", "output", true,
+         [&](const std::string& target) { steppertest::PrintByKeys(*s.frame, target, true); }, all},
     };
     const std::vector<std::string> folders = {s.dir.Path()};
     for (const Writer& w : writers) {

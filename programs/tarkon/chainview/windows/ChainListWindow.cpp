@@ -12,8 +12,6 @@
 #include <QFontInfo>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QMdiSubWindow>
@@ -61,6 +59,7 @@
 #include "programs/tarkon/shell/windows/QtShellUi.h"
 #include "widgets/ListPrinter.h"
 #include "widgets/Menus.h"
+#include "widgets/Printing.h"
 #include "widgets/models/ToolBarPrompts.h"
 #include "widgets/Pictures.h"
 #include "widgets/QtText.h"
@@ -1245,14 +1244,14 @@ void ChainListWindow::OnPrint(bool preview)
     QPrinter own(QPrinter::HighResolution);
     tarkon::CMainFrame* main = MainFrame();
     QPrinter& printer = main ? main->Printer() : own;
+    const auto refuse = [this](const std::string& refused) {
+        DisplayMessageBox(m_context, "Error:  " + refused + "\r\n");
+    };
     if (preview) {
-        QPrintPreviewDialog dialog(&printer, this);
-        connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { PrintTo(*p); });
-        dialog.exec();
+        widgets::RunPrintPreview(printer, this, [this](QPrinter& p) { PrintTo(p); }, refuse);
         return;
     }
-    QPrintDialog dialog(&printer, this);
-    if (dialog.exec() == QDialog::Accepted)
+    if (widgets::RunPrintDialog(printer, this, refuse))
         PrintTo(printer);
 }
 

@@ -41,8 +41,9 @@ SaveChooser SystemSaveChooser(QWidget* parent)
         const QString filter = pageTypes ? QStringLiteral("Vector Files (.iov) (*.iov);;") + svfType
                                          : QStringLiteral("Files (*.iov;*.svf) (*.iov *.svf)");
         QString chosenType;
+        // A file in use is refused before any question: the editor asks.
         const QString path = QFileDialog::getSaveFileName(owner, QStringLiteral("Save As"), QString(), filter,
-                                                          &chosenType);
+                                                          &chosenType, QFileDialog::DontConfirmOverwrite);
         if (path.isEmpty())
             return std::nullopt;
         return std::make_pair(widgets::PathFromQt(path), pageTypes && chosenType == svfType);

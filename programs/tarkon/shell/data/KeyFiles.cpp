@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -268,7 +269,11 @@ int SaveKeyFile(tarkon::ShellContext& context, const std::string& path, SecretBy
     ::explicit_bzero(pass.data(), pass.size());
     platform::AtomicFile out;
     if (!out.Open(path)) {
-        DisplayMessageBox(context, Framed(path, "Error Open File to write"));
+        // A file in use is refused in the door's words, not as a file that
+        // cannot be made.
+        const std::string refused = platform::AtomicFile::InUse(path);
+        DisplayMessageBox(context, refused.empty() ? Framed(path, "Error Open File to write")
+                                                   : "Error:  " + refused + "\r\n");
         return -1;
     }
     if (std::fwrite(file.Data(), 1, file.Size(), out.Stream()) != file.Size() || !out.Commit()) {
@@ -282,6 +287,17 @@ int SaveKeyFile(tarkon::ShellContext& context, const std::string& path, SecretBy
 }
 
 } // namespace
+
+bool KeyFileTargetAccepted(tarkon::ShellContext& context, const std::string& path)
+{
+    if (const std::string refused = platform::AtomicFile::InUse(path); !refused.empty()) {
+        DisplayMessageBox(context, "Error:  " + refused + "\r\n");
+        return false;
+    }
+    std::error_code ec;
+    return !std::filesystem::exists(path, ec) ||
+           DisplayYesNoBox(context, path + " already exists.\r\nDo you want to replace it?");
+}
 
 int SaveFlashProtectionKeyFile(tarkon::ShellContext& context, const char* pathText, const std::string& key,
                                int format, const std::string& device, const char* password)

@@ -58,6 +58,12 @@ int CheckKeyFile(tarkon::ShellContext& context, const char* path);
 int LoadFlashProtectionKeyFile(tarkon::ShellContext& context, const char* path, const char* password,
                                std::string& key, int* mode, int* form = nullptr);
 
+// Whether a key file may be saved at path, asked before the password: a
+// file in use (the chain, a data file, the suite's settings or logs) is
+// refused in a box in the door's words, then an existing file is replaced
+// only after a Yes. False when the save must not go on.
+bool KeyFileTargetAccepted(tarkon::ShellContext& context, const std::string& path);
+
 // Writes key (hexadecimal digits; a shorter key is a right-aligned number)
 // into a key file at path under password (null or empty: the default
 // password), with the format byte (0x44 hexadecimal, 0x04 ASCII) and the

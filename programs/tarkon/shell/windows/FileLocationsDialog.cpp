@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <filesystem>
+
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DatabaseLoading.h"
 #include "programs/tarkon/shell/output/LogFile.h"
@@ -45,6 +47,17 @@ CFileLocationsDlg::CFileLocationsDlg(ShellContext& context, widgets::WidgetHost&
 {
     setObjectName(QStringLiteral("FileLocations"));
     setWindowTitle(QStringLiteral("Files Locations"));
+    chooseLog = [this](const std::string& shown) {
+        QFileDialog dialog(this, QStringLiteral(" .LOG File"), widgets::PathToQt(shown),
+                           QStringLiteral("LOG (*.log);;ALL (*)"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        // The Browse asks its own question, after the refusal of a file in use.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        dialog.setDefaultSuffix(QStringLiteral("LOG"));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::string();
+        return widgets::PathFromQt(dialog.selectedFiles().front().trimmed());
+    };
     auto* grid = new QGridLayout(this);
     int row = 0;
     const auto addDir = [&](const char* name, const char* label, const char* browseName, const char* browse) {
@@ -137,12 +150,23 @@ void CFileLocationsDlg::OnBrowseDir(QLineEdit* field)
 
 void CFileLocationsDlg::OnBrowseLogFile()
 {
-    QFileDialog dialog(this, QStringLiteral(" .LOG File"), m_logFile->text(), QStringLiteral("LOG (*.log);;ALL (*)"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("LOG"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const std::string chosen = chooseLog(widgets::PathFromQt(m_logFile->text()));
+    if (chosen.empty())
         return;
-    m_strLogFileName = widgets::PathFromQt(dialog.selectedFiles().front().trimmed());
+    // A file the log may not take is refused in the words OK would use,
+    // before the question to replace it.
+    FileLocationValues v = Values();
+    v.logFile = chosen;
+    if (const std::string clash = LogClashWords(chosen, LogKeptFiles(m_context, v, m_inUse), LogProgram(m_context));
+        !clash.empty()) {
+        DisplayMessageBox(m_context, clash + ".\r\n");
+        return;
+    }
+    std::error_code ec;
+    if (std::filesystem::exists(chosen, ec) &&
+        !DisplayYesNoBox(m_context, chosen + " already exists.\r\nDo you want to replace it?"))
+        return;
+    m_strLogFileName = chosen;
     m_logFile->setText(widgets::PathToQt(m_strLogFileName));
 }
 

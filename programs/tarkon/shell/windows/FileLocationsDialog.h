@@ -35,6 +35,9 @@ public:
     // The files in use that the log may not take (the open chains and their
     // files); the settings files are always refused.
     void KeepFromLog(std::vector<std::string> files) { m_inUse = std::move(files); }
+    // The log's Browse: the save box over the name shown, which asks
+    // nothing of an existing file; empty when cancelled. Tests answer it.
+    std::function<std::string(const std::string& shown)> chooseLog;
 
     std::string m_strLogFileName;
     bool m_bClearLogFile = true;

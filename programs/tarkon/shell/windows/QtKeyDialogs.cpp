@@ -358,6 +358,8 @@ void KeyEntryDialog::EnableKeyFiles(ShellContext& context, const std::string& de
         dialog.setDefaultSuffix(QLatin1String(extension));
         dialog.setAcceptMode(forSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog.setFileMode(forSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        // A file in use is refused before any question: Save to File asks.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, forSave);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::string();
         return widgets::PathFromQt(dialog.selectedFiles().front());
@@ -423,7 +425,7 @@ void KeyEntryDialog::SaveToFile()
 {
     ForgetKeyFile();
     const std::string path(bkit::TrimSpace(chooseFile(true)));
-    if (path.empty())
+    if (path.empty() || !KeyFileTargetAccepted(*m_context, path))
         return;
     const std::string key = widgets::FromQt(m_fields[0].edit->text());
     const std::string again = widgets::FromQt(m_fields[1].edit->text());

@@ -27,6 +27,7 @@
 #include <thread>
 #include <utility>
 
+#include "base/FileDoor.h"
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevOption.h"
@@ -39,6 +40,7 @@
 #include "widgets/HelpKeys.h"
 #include "widgets/PinGrid.h"
 #include "widgets/QtText.h"
+#include "widgets/tests/InUseWindows.h"
 
 namespace {
 
@@ -243,6 +245,62 @@ TEST_F(BsdlGeneratorWindows, SaveAsWritesTheSvfStatementOfTheVector)
     ASSERT_EQ(d.exec(), QDialog::Accepted);
     EXPECT_TRUE(asked);
     EXPECT_EQ(shelltest::ReadText(chosen + ".svf").rfind("SDR\t24\tTDI (", 0), 0u);
+}
+
+// What the editor's save box gives back when its user names name in it.
+std::optional<std::pair<std::string, bool>> ChosenBySaveBox(const std::string& name)
+{
+    QWidget owner;
+    inusewin::FileDialogAnswer answer(name);
+    const auto chosen = generatorwindows::SystemSaveChooser(&owner)(false);
+    EXPECT_TRUE(answer.seen && !answer.stuck) << answer.typed << " | " << answer.stuckText;
+    return chosen;
+}
+
+// Save As over a file in use is refused in the door's words before any
+// question; an existing file is replaced only after the editor's own
+// question. The save box itself asks nothing of an existing file.
+TEST_F(BsdlGeneratorWindows, SaveAsRefusesAFileInUseBeforeAnyQuestionAndAsksItselfBeforeReplacing)
+{
+    const std::string held = shell.folder.File("held.svf");
+    const std::string other = shell.folder.File("other.svf");
+    shelltest::WriteText(held, "! the chain's\r\n");
+    shelltest::WriteText(other, "! an older vector\r\n");
+    const bkit::FileUse use = bkit::FilesInUse::Enter(held, "U1 data");
+    {
+        inusewin::Boxes boxQuestion;
+        const auto chosen = ChosenBySaveBox(other);
+        ASSERT_TRUE(chosen);
+        EXPECT_EQ(chosen->first, other);
+        EXPECT_TRUE(boxQuestion.texts.empty()) << boxQuestion.All();
+    }
+    CIOVectorEditorDlg d(shell.context);
+    d.Model().m_strBsdlFile = genbsdltest::kSb24;
+    d.Model().m_nPreloadMode = 0;
+    std::string named;
+    d.chooseSave = [&](bool) { return std::optional<std::pair<std::string, bool>>({named, false}); };
+    const std::string replace = other + "\r\nThis file already exists.\r\nOverwrite existing file?";
+    QTimer::singleShot(0, [&] {
+        auto* saveAs = d.findChild<QPushButton*>("saveAs");
+        named = held;
+        QTest::mouseClick(saveAs, Qt::LeftButton);
+        EXPECT_EQ(shell.ui.Texts("box"),
+                  std::vector<std::string>{"Error:  output file " + held + " is the U1 data file\r\n"});
+        EXPECT_TRUE(shell.ui.Texts("yesno").empty());
+        named = other;
+        shell.ui.answers = {tarkon::kAnswerNo};
+        QTest::mouseClick(saveAs, Qt::LeftButton);
+        EXPECT_EQ(shell.ui.Texts("yesno"), std::vector<std::string>{replace});
+        EXPECT_EQ(shelltest::ReadText(other), "! an older vector\r\n");
+        shell.ui.answers = {tarkon::kAnswerYes};
+        QTest::mouseClick(saveAs, Qt::LeftButton);
+        if (d.isVisible())
+            d.reject();
+    });
+    EXPECT_EQ(d.exec(), QDialog::Accepted);
+    EXPECT_EQ(shell.ui.Texts("yesno"), (std::vector<std::string>{replace, replace}));
+    EXPECT_EQ(shelltest::ReadText(held), "! the chain's\r\n");
+    EXPECT_EQ(shelltest::ReadText(other).rfind("SDR\t24\tTDI (", 0), 0u);
 }
 
 // The engine's worker asks for the sheet; it shows on the GUI thread, and

@@ -190,6 +190,59 @@ TEST_F(GeneratorWindow, SaveAsAndEveryGenerateSheetRefuseTheChainsFilesAndAnothe
     }
 }
 
+// File > Print (or Print Preview's Print) of the chain window, its print
+// dialog told to print to the PDF file target; the dialog's own question
+// about an existing file answered Yes, as every question is by yes.
+void PrintByKeys(tarkon::CMainFrame& frame, const std::string& target, bool preview)
+{
+    inusewin::PrintAnswer print(target, preview);
+    EXPECT_TRUE(inusewin::MenuByKeys(&frame, Qt::Key_F, preview ? Qt::Key_V : Qt::Key_P));
+    EXPECT_TRUE(WaitFor([&] { return print.seen && QApplication::activeModalWidget() == nullptr; }));
+}
+
+// Print to a PDF file over the chain's data file, Tarkon's settings in the
+// suite's configuration folder and the window's own chain, under every
+// name, from the print dialog and from the preview: refused in the door's
+// words once the dialog is done, before anything is painted, and no byte
+// changes; a file nobody holds is printed.
+TEST_F(GeneratorWindow, PrintToAPdfFileRefusesTheChainsFilesAndTheSettingsUnderEveryName)
+{
+    const inusewin::SuiteFolders suite(shell.folder.File("suite"));
+    const std::string settings = suite.Config("Tarkon.ini");
+    shelltest::WriteText(settings, "[Recent File List]\r\nFile1=\r\n");
+    const std::string chain = ExampleCopy();
+    chainwindows::ChainListWindow* w = Open(chain);
+    ASSERT_TRUE(w);
+    const inusewin::Kind kinds[] = {{"the chain's data file", File("u3.jed"), "U3 data"},
+                                    {"Tarkon's settings", settings, "settings"},
+                                    {"the window's chain", chain, "chain"}};
+    const auto snapshot = [&] {
+        auto files = inuse::Snapshot(shell.folder.Path());
+        files.erase(shell.context.profilePath);
+        files.erase(shell.context.g_strLogFileName);
+        return files;
+    };
+    for (const bool preview : {false, true}) {
+        for (const inusewin::Kind& kind : kinds) {
+            for (const inuse::Spelling& name : inuse::Spellings(kind.path)) {
+                SCOPED_TRACE(std::string(preview ? "Print Preview's Print" : "Print") + " over " + kind.what + " as " +
+                             name.how);
+                const auto before = snapshot();
+                Boxes yes(QMessageBox::Ok, QMessageBox::Yes);
+                PrintByKeys(*frame, name.name, preview);
+                ASSERT_FALSE(yes.texts.empty());
+                EXPECT_TRUE(inusewin::NamesRefusal(yes.texts.back(), "Error:  output", name.name, kind.role, true))
+                    << yes.All();
+                EXPECT_EQ(inuse::Changed(before, snapshot()), std::vector<std::string>{});
+            }
+        }
+    }
+    Boxes yes(QMessageBox::Ok, QMessageBox::Yes);
+    PrintByKeys(*frame, File("grid.pdf"), false);
+    EXPECT_TRUE(yes.texts.empty()) << yes.All();
+    EXPECT_EQ(shelltest::ReadText(File("grid.pdf")).rfind("%PDF", 0), 0u);
+}
+
 // Ctrl+S of a chain opened by a second name writes the one file both names
 // show; one opened through a symbolic link replaces the file it points at
 // and leaves the link a link.

@@ -27,6 +27,7 @@
 #include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"
 #include "widgets/Controls.h"
 #include "widgets/QtText.h"
+#include "widgets/tests/InUseWindows.h"
 
 namespace {
 
@@ -344,6 +345,63 @@ TEST(FileLocationsDialog, TheLogOfAnOpenChainIsRefused)
         << ok.texts[0];
     EXPECT_EQ(Slurp(chain), "the user's chain\r\n");
     EXPECT_EQ(f.context.g_strLogFileName, f.folder.File("first.log"));
+}
+
+// What the log's save box gives back when its user names name in it.
+std::string ChosenBySaveBox(tarkon::CFileLocationsDlg& d, const std::string& name)
+{
+    inusewin::FileDialogAnswer answer(name);
+    const std::string chosen = d.chooseLog(std::string());
+    EXPECT_TRUE(answer.seen && !answer.stuck) << answer.typed << " | " << answer.stuckText;
+    return chosen;
+}
+
+// The log's Browse naming a file the log may not take is refused in the
+// words OK would use, before any question, and the name stays; an existing
+// file is taken only after the dialog's own question. The save box itself
+// asks nothing of an existing file.
+TEST(FileLocationsDialog, BrowseForTheLogRefusesAFileInUseFirstThenAsksBeforeTakingAnExistingFile)
+{
+    Dialog f;
+    f.context.g_pDeviceList.reset();
+    const std::string other = f.work + "/other.log";
+    shelltest::WriteText(other, "an older run\r\n");
+    tarkon::CFileLocationsDlg d(f.context, f.host, {}, &f.frame);
+    d.show();
+    {
+        inusewin::Boxes boxQuestion;
+        EXPECT_EQ(ChosenBySaveBox(d, other), other);
+        EXPECT_TRUE(boxQuestion.texts.empty()) << boxQuestion.All();
+    }
+    std::string named;
+    d.chooseLog = [&](const std::string&) { return named; };
+    auto* log = d.findChild<QLineEdit*>("LogFile");
+    const QString shown = log->text();
+    auto* browse = d.findChild<QPushButton*>("BrowseLog");
+    {
+        inusewin::Boxes boxes;
+        named = f.context.profilePath;
+        QTest::mouseClick(browse, Qt::LeftButton);
+        ASSERT_EQ(boxes.texts.size(), 1u) << boxes.All();
+        EXPECT_TRUE(boxes.Said("log file " + f.context.profilePath + " is the settings file.")) << boxes.All();
+        EXPECT_EQ(log->text(), shown);
+    }
+    named = other;
+    {
+        BoxAnswer no(QMessageBox::No);
+        QTest::mouseClick(browse, Qt::LeftButton);
+        ASSERT_EQ(no.texts.size(), 1u) << ::testing::PrintToString(no.texts);
+        EXPECT_NE(no.texts[0].find(other + " already exists."), std::string::npos) << no.texts[0];
+        EXPECT_EQ(log->text(), shown);
+    }
+    {
+        inusewin::Boxes yes;
+        QTest::mouseClick(browse, Qt::LeftButton);
+        EXPECT_EQ(yes.texts.size(), 1u) << yes.All();
+        EXPECT_EQ(widgets::PathFromQt(log->text()), other);
+    }
+    EXPECT_EQ(Slurp(f.context.profilePath), f.before);
+    EXPECT_EQ(Slurp(other), "an older run\r\n");
 }
 
 // The settings folder and the working folder on a full disk, the Clear box

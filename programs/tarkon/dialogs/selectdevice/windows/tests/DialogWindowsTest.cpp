@@ -20,6 +20,7 @@
 #include <functional>
 #include <string>
 
+#include "base/FileDoor.h"
 #include "chain/XcfDevOption.h"
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceList.h"
@@ -35,6 +36,7 @@
 #include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"
 #include "widgets/EditListBox.h"
 #include "widgets/QtText.h"
+#include "widgets/tests/InUseWindows.h"
 
 namespace {
 
@@ -528,6 +530,66 @@ TEST_F(DialogWindows, AProtectionKeyFileWithoutAPasswordIsNeitherWrittenNorRead)
         << ok.texts[1];
     EXPECT_EQ(Text(dialog, "key"), shown);
     EXPECT_EQ(dialog.KeyFile(), "");
+}
+
+// What the key dialog's save box gives back when its user names name in it.
+std::string ChosenBySaveBox(const std::function<std::string(bool)>& chooseFile, const std::string& name)
+{
+    inusewin::FileDialogAnswer answer(name);
+    const std::string chosen = chooseFile(true);
+    EXPECT_TRUE(answer.seen && !answer.stuck) << answer.typed << " | " << answer.stuckText;
+    return chosen;
+}
+
+// Save to File over a file in use is refused in the door's words before
+// any question and before the password; an existing file is replaced only
+// after the dialog's own question, which comes before the password. The
+// save box itself asks nothing of an existing file.
+TEST_F(DialogWindows, SaveToFileRefusesAFileInUseFirstThenAsksBeforeReplacingAndOnlyThenForThePassword)
+{
+    const std::string held = db.shell.folder.File("held.key");
+    const std::string other = db.shell.folder.File("other.key");
+    shelltest::WriteText(held, "the chain's file\r\n");
+    shelltest::WriteText(other, "an older key\r\n");
+    const bkit::FileUse use = bkit::FilesInUse::Enter(held, "U1 data");
+    CFlashProtectKeyDlg dialog("U1", "op", {});
+    dialog.EnableKeyFiles(context(), "U1", false);
+    dialog.show();
+    {
+        inusewin::Boxes boxQuestion;
+        EXPECT_EQ(ChosenBySaveBox(dialog.chooseFile, other), other);
+        EXPECT_TRUE(boxQuestion.texts.empty()) << boxQuestion.All();
+    }
+    std::string named;
+    dialog.chooseFile = [&](bool) { return named; };
+    int passwords = 0;
+    dialog.askPassword = [&](bool) {
+        ++passwords;
+        return std::optional<std::string>("pw");
+    };
+    const std::string replace = other + " already exists.\r\nDo you want to replace it?";
+
+    named = held;
+    Click(dialog, "saveToFile");
+    EXPECT_EQ(db.Boxes(), std::vector<std::string>{"Error:  output file " + held + " is the U1 data file\r\n"});
+    EXPECT_TRUE(db.shell.ui.Texts("yesno").empty());
+    EXPECT_EQ(passwords, 0);
+    EXPECT_EQ(shelltest::ReadText(held), "the chain's file\r\n");
+    EXPECT_EQ(dialog.KeyFile(), "");
+
+    named = other;
+    db.shell.ui.answers.push_back(0);
+    Click(dialog, "saveToFile");
+    EXPECT_EQ(db.shell.ui.Texts("yesno"), std::vector<std::string>{replace});
+    EXPECT_EQ(passwords, 0);
+    EXPECT_EQ(shelltest::ReadText(other), "an older key\r\n");
+
+    db.shell.ui.answers.push_back(1);
+    Click(dialog, "saveToFile");
+    EXPECT_EQ(db.shell.ui.Texts("yesno"), (std::vector<std::string>{replace, replace}));
+    EXPECT_EQ(passwords, 1);
+    EXPECT_EQ(dialog.KeyFile(), other);
+    EXPECT_NE(shelltest::ReadText(other), "an older key\r\n");
 }
 
 TEST_F(DialogWindows, AProtectionKeyThatLocksTheFeatureRowOffersItsKeyFileBeforeApply)
