@@ -8,6 +8,7 @@ void TextFileSink::SetFilename(const char* name)
         return;
     m_name = name;
     m_hasName = true;
+    m_nowhere = false;
 }
 
 int TextFileSink::Write(int mode)
@@ -18,7 +19,10 @@ int TextFileSink::Write(int mode)
         m_enabled = false;
         return !wasOpen || closed ? kSvpOk : kSvpFailed;
     }
-    if (m_hasName && !m_file.IsOpen()) {
+    if (m_nowhere && !m_file.IsOpen()) {
+        Opening(mode == 2);
+        m_file.CreateNowhere();
+    } else if (m_hasName && !m_file.IsOpen()) {
         Opening(mode == 2);
         if (mode == 2)
             m_file.Append(m_name);

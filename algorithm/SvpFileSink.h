@@ -14,6 +14,13 @@ namespace svpport {
 class TextFileSink : public OutputSink {
 public:
     void SetFilename(const char* name);
+    // The output opened next keeps nothing (until a file is named again):
+    // for a load that sets pin levels where no cable takes them.
+    void SetNowhere()
+    {
+        m_nowhere = true;
+        m_hasName = false;
+    }
     const char* GetFilename() const { return m_hasName ? m_name.c_str() : nullptr; }
     // Mode 0 closes; 2 appends to the named file; any other mode writes it
     // anew. The output is selected by any mode but 0, also when the file
@@ -44,6 +51,7 @@ private:
     std::function<void(std::string_view)> m_tap;
     std::string m_name;
     bool m_hasName = false;
+    bool m_nowhere = false;
     bool m_enabled = false;
 };
 

@@ -326,6 +326,7 @@ int SvpPort::SetEndLoop()
 
 void SvpPort::SetSVFFilename(const char* name) { m_svf->SetFilename(name); }
 const char* SvpPort::GetSVFFilename() const { return m_svf->GetFilename(); }
+void SvpPort::SetSVFNowhere() { m_svf->SetNowhere(); }
 
 int SvpPort::WriteSVF(int mode, bool comments)
 {

@@ -132,6 +132,8 @@ public:
     // A null or empty name keeps the previous one.
     void SetSVFFilename(const char* name);
     const char* GetSVFFilename() const;
+    // The SVF output opened next keeps nothing, until a file is named.
+    void SetSVFNowhere();
     // Mode 0 closes the SVF output; 2 appends to the named file; any other
     // mode writes it anew (the earlier file is replaced when the output is
     // closed). `comments` decides whether comments are written. 0, or

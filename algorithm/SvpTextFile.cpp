@@ -36,6 +36,18 @@ bool OutputFile::Create(const std::string& path)
     return true;
 }
 
+void OutputFile::CreateNowhere()
+{
+    Close();
+    m_path.clear();
+    m_error.clear();
+    m_pending.clear();
+    m_nowhere = true;
+    m_appending = false;
+    m_good = true;
+    m_last = '\0';
+}
+
 bool OutputFile::Append(const std::string& path)
 {
     Close();
@@ -69,9 +81,11 @@ constexpr size_t kGathered = 1 << 16;
 
 void OutputFile::Put(const char* data, size_t size)
 {
-    if (size == 0 || !m_good || !m_stream)
+    if (size == 0 || !m_good || !IsOpen())
         return;
     m_last = data[size - 1];
+    if (m_nowhere)
+        return;
     if (m_appending) {
         errno = 0;
         if (std::fwrite(data, 1, size, m_stream) != size)
@@ -95,6 +109,10 @@ void OutputFile::Flush()
 
 bool OutputFile::Close()
 {
+    if (m_nowhere) {
+        m_nowhere = false;
+        return true;
+    }
     if (!m_stream)
         return false;
     Flush();
@@ -121,6 +139,7 @@ bool OutputFile::Close()
 
 void OutputFile::Discard()
 {
+    m_nowhere = false;
     if (!m_stream)
         return;
     m_pending.clear();

@@ -22,7 +22,10 @@ public:
 
     bool Create(const std::string& path);
     bool Append(const std::string& path);
-    bool IsOpen() const { return m_stream != nullptr; }
+    // Opens an output that keeps nothing: no file is made or asked about,
+    // every write is dropped and closing succeeds.
+    void CreateNowhere();
+    bool IsOpen() const { return m_stream != nullptr || m_nowhere; }
     // False once a write has failed; later writes are not attempted.
     bool Good() const { return m_good; }
     // Why the file could not be opened or written, in the system's words
@@ -56,6 +59,7 @@ private:
     std::FILE* m_stream = nullptr;
     std::string m_pending;
     bool m_appending = false;
+    bool m_nowhere = false;
     bool m_good = true;
     char m_last = '\0';
 };

@@ -6,12 +6,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <system_error>
 
@@ -23,6 +26,7 @@ struct Identity {
     dev_t dev = 0;
     ino_t ino = 0;
     nlink_t links = 0;
+    bool characterDevice = false;
 };
 
 Identity IdentityOf(const std::string& path)
@@ -34,6 +38,7 @@ Identity IdentityOf(const std::string& path)
         id.dev = st.st_dev;
         id.ino = st.st_ino;
         id.links = st.st_nlink;
+        id.characterDevice = S_ISCHR(st.st_mode);
     }
     return id;
 }
@@ -394,22 +399,126 @@ FileUse FilesInUse::EnterFolder(const std::string& folder, const std::string& ro
 void FilesInUse::SetProgramDirectory(const std::string& dir)
 {
     TheRecord().SetProgramDirectory(dir);
+    SettingsWritten();
 }
 
-std::vector<FilesInUse::SuiteFile> FilesInUse::SuiteFiles()
+namespace {
+
+// What a folder or settings file was when the record of the suite's files
+// was made from it.
+struct Stamp {
+    bool exists = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime{};
+    timespec ctime{};
+};
+
+bool SameTime(const timespec& a, const timespec& b)
 {
-    std::vector<SuiteFile> files;
-    const std::string config = UserConfigDirectory();
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool operator==(const Stamp& a, const Stamp& b)
+{
+    if (a.exists != b.exists)
+        return false;
+    return !a.exists || (a.dev == b.dev && a.ino == b.ino && a.size == b.size && SameTime(a.mtime, b.mtime) &&
+                         SameTime(a.ctime, b.ctime));
+}
+
+Stamp StampOf(const std::string& path)
+{
+    Stamp s;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        s.exists = true;
+        s.dev = st.st_dev;
+        s.ino = st.st_ino;
+        s.size = st.st_size;
+        s.mtime = st.st_mtim;
+        s.ctime = st.st_ctim;
+    }
+    return s;
+}
+
+long long Nanoseconds(const timespec& t)
+{
+    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+// A file's times come from a clock that advances once a tick: a change made
+// in the tick its stamp was taken in may leave the stamp as it was. A
+// record made from a file changed this recently is used once, not kept.
+constexpr long long kSettledNanoseconds = 50LL * 1000000;
+
+bool Settled(const Stamp& s, long long madeAt)
+{
+    return !s.exists || (Nanoseconds(s.mtime) < madeAt - kSettledNanoseconds &&
+                         Nanoseconds(s.ctime) < madeAt - kSettledNanoseconds);
+}
+
+// The record of the suite's files and what it was made from.
+struct SuiteRecord {
+    std::string config, state, programDir;
+    std::string workingDir; // only when one of the folders is relative
+    std::uint64_t generation = 0;
+    std::vector<std::pair<std::string, Stamp>> sources;
+    std::vector<FilesInUse::SuiteFile> files;
+    std::vector<std::string> places; // each folder's place as the record was made
+    bool settled = true;
+};
+
+std::atomic<std::uint64_t> g_generation{0};
+std::atomic<std::uint64_t> g_asked{0};
+std::atomic<std::uint64_t> g_recordsMade{0};
+
+bool Relative(const std::string& dir)
+{
+    return !dir.empty() && dir[0] != '/';
+}
+
+std::string WorkingDirectoryFor(const std::string& config, const std::string& state, const std::string& programDir)
+{
+    if (!Relative(config) && !Relative(state) && !Relative(programDir))
+        return {};
+    std::error_code ec;
+    return std::filesystem::current_path(ec).string();
+}
+
+// Stamps a source before it is read: a change after the stamp shows as
+// another stamp the next time.
+void AddSource(SuiteRecord& r, const std::string& path)
+{
+    r.sources.emplace_back(path, StampOf(path));
+}
+
+std::shared_ptr<SuiteRecord> MakeSuiteRecord(const std::string& config, const std::string& state,
+                                             const std::string& programDir)
+{
+    auto r = std::make_shared<SuiteRecord>();
+    r->config = config;
+    r->state = state;
+    r->programDir = programDir;
+    r->workingDir = WorkingDirectoryFor(config, state, programDir);
+    r->generation = g_generation.load();
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    std::vector<FilesInUse::SuiteFile>& files = r->files;
     if (!config.empty()) {
         const std::string dir = config + "/tarkon";
+        AddSource(*r, dir);
         files.push_back({dir, "settings", {}, true});
         for (const std::string& name : FilesIn(dir))
-            if (EndsWith(Lower(name), ".ini"))
+            if (EndsWith(Lower(name), ".ini")) {
+                AddSource(*r, dir + "/" + name);
                 LogsNamedIn(dir + "/" + name, files);
+            }
     }
-    const std::string state = UserStateDirectory();
     if (!state.empty()) {
         const std::string dir = state + "/tarkon";
+        AddSource(*r, dir);
         files.push_back({dir + "/Custom.xdf", "settings", {}, false});
         for (const std::string& name : FilesIn(dir)) {
             const std::string lower = Lower(name);
@@ -417,22 +526,121 @@ std::vector<FilesInUse::SuiteFile> FilesInUse::SuiteFiles()
                 files.push_back({dir + "/" + name, "log", LogProgram(name), false});
             else if (EndsWith(lower, ".ini") || EndsWith(lower, ".xdf")) {
                 files.push_back({dir + "/" + name, "settings", {}, false});
-                if (EndsWith(lower, ".ini"))
+                if (EndsWith(lower, ".ini")) {
+                    AddSource(*r, dir + "/" + name);
                     LogsNamedIn(dir + "/" + name, files);
+                }
             }
         }
     }
-    const std::string programDir = TheRecord().ProgramDirectory();
     if (!programDir.empty())
         files.push_back({programDir + "/DataBase", "database", {}, true});
-    return files;
+    for (const FilesInUse::SuiteFile& f : files)
+        r->places.push_back(f.folder ? PlaceOf(f.path) : std::string());
+    const long long madeAt = Nanoseconds(now);
+    for (const auto& source : r->sources)
+        r->settled = r->settled && Settled(source.second, madeAt);
+    ++g_recordsMade;
+    return r;
+}
+
+bool StillCurrent(const SuiteRecord& r, const std::string& config, const std::string& state,
+                  const std::string& programDir)
+{
+    if (r.generation != g_generation.load() || r.config != config || r.state != state || r.programDir != programDir)
+        return false;
+    if (r.workingDir != WorkingDirectoryFor(config, state, programDir))
+        return false;
+    for (const auto& source : r.sources)
+        if (!(StampOf(source.first) == source.second))
+            return false;
+    return true;
+}
+
+class SuiteRecordKeeper {
+public:
+    std::shared_ptr<const SuiteRecord> Current()
+    {
+        const std::string config = UserConfigDirectory();
+        const std::string state = UserStateDirectory();
+        const std::string programDir = TheRecord().ProgramDirectory();
+        std::shared_ptr<const SuiteRecord> kept;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            kept = m_kept;
+        }
+        if (kept && StillCurrent(*kept, config, state, programDir))
+            return kept;
+        std::shared_ptr<SuiteRecord> made = MakeSuiteRecord(config, state, programDir);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (made->settled)
+            m_kept = made;
+        else
+            m_kept.reset();
+        return made;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::shared_ptr<const SuiteRecord> m_kept;
+};
+
+SuiteRecordKeeper& TheSuiteRecord()
+{
+    // Never destroyed, as the record of holds.
+    static SuiteRecordKeeper* keeper = new SuiteRecordKeeper;
+    return *keeper;
+}
+
+// Whether writing t writes the suite's file f, as Matches finds for it
+// entered now. A file that exists is the one its name reaches now, under
+// any spelling or link; one that does not is placed afresh, as the folders
+// above it may have changed since the record was made.
+bool MatchesSuiteFile(const FilesInUse::SuiteFile& f, const std::string& madePlace, const Target& t,
+                      std::string* linked)
+{
+    const Identity now = IdentityOf(f.path);
+    if (!now.exists)
+        return Matches(MakeEntry(f.path, f.role, f.folder), t, linked);
+    if (!f.folder)
+        return Same(now, t.identity);
+    for (const Identity& a : t.ancestors)
+        if (Same(a, now))
+            return true;
+    if (!t.identity.exists || t.identity.links < 2)
+        return false;
+    const std::string place = Same(IdentityOf(madePlace), now) ? madePlace : PlaceOf(f.path);
+    *linked = LinkedFileIn(place, t.identity);
+    return !linked->empty();
+}
+
+} // namespace
+
+std::vector<FilesInUse::SuiteFile> FilesInUse::SuiteFiles()
+{
+    return TheSuiteRecord().Current()->files;
+}
+
+void FilesInUse::SettingsWritten()
+{
+    ++g_generation;
+}
+
+FilesInUse::Costs FilesInUse::CostsSoFar()
+{
+    return Costs{g_asked.load(), g_recordsMade.load()};
 }
 
 std::optional<FileInUse> FilesInUse::Find(const std::string& target, const WritePermit& permit)
 {
     if (target.empty())
         return std::nullopt;
+    ++g_asked;
     const Target t = TargetOf(target);
+    // A device such as /dev/null or a terminal holds no user's file: writing
+    // it replaces nothing.
+    if (t.identity.exists && t.identity.characterDevice)
+        return std::nullopt;
     for (const Entry& e : TheRecord().Copy()) {
         if (std::find(permit.uses.begin(), permit.uses.end(), e.id) != permit.uses.end())
             continue;
@@ -442,12 +650,16 @@ std::optional<FileInUse> FilesInUse::Find(const std::string& target, const Write
         if (Matches(e, t, &linked))
             return FileInUse{!linked.empty() ? linked : e.name, e.role};
     }
-    for (const SuiteFile& f : SuiteFiles()) {
+    // The settings writer is about to write: its files are read afresh.
+    if (permit.ownSettings)
+        SettingsWritten();
+    const std::shared_ptr<const SuiteRecord> suite = TheSuiteRecord().Current();
+    for (std::size_t i = 0; i < suite->files.size(); ++i) {
+        const SuiteFile& f = suite->files[i];
         if (Excused(f, permit))
             continue;
-        Entry e = MakeEntry(f.path, f.role, f.folder);
         std::string linked;
-        if (Matches(e, t, &linked))
+        if (MatchesSuiteFile(f, suite->places[i], t, &linked))
             return FileInUse{!linked.empty() ? linked : f.folder ? t.place : f.path, f.role};
     }
     return std::nullopt;

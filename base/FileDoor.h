@@ -114,6 +114,20 @@ public:
     // The program's own folder, for its database; found from the running
     // program when not set (tests set it).
     static void SetProgramDirectory(const std::string& dir);
+
+    // The check keeps its record of the suite's files between calls and
+    // makes it again when a folder or a settings file it came from changed
+    // (its modification time, size or inode) and after the suite's own
+    // settings writer wrote, which calls this.
+    static void SettingsWritten();
+
+    // What the check has cost this process so far: how often it was asked
+    // and how often it made its record of the suite's files.
+    struct Costs {
+        std::uint64_t asked = 0;
+        std::uint64_t suiteRecordsMade = 0;
+    };
+    static Costs CostsSoFar();
 };
 
 // The suite's configuration folder ($XDG_CONFIG_HOME, else ~/.config) and

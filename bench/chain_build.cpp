@@ -5,16 +5,10 @@
 // devices; the target is 64 MiB, whether two devices are programmed or all).
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
-#include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
-#include "bench/ProgramBench.h"
-#include "programs/tarkon/shell/startup/tests/LongChain.h"
+#include "bench/LongChainFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -23,39 +17,9 @@ namespace {
 const std::string kBin = TARKON_BIN_DIR;
 const std::string kSource = TARKON_SOURCE_DIR;
 
-struct BuildFolder {
-    BuildFolder(int devices, int programmed)
-        : path(fs::temp_directory_path() / ("bench_chain_build_" + std::to_string(::getpid())))
-    {
-        fs::remove_all(path);
-        fs::create_directories(path / "config" / "tarkon");
-        std::ifstream in(kSource + "/examples/chain.xcf");
-        std::stringstream example;
-        example << in.rdbuf();
-        std::ofstream(path / "chain.xcf") << longchain::CopiesOfU3(example.str(), devices, programmed);
-        // A data file as a user's is: written a while before the build.
-        fs::copy_file(kSource + "/examples/u3.jed", path / "u3.jed");
-        fs::last_write_time(path / "u3.jed", fs::file_time_type::clock::now() - std::chrono::hours(1));
-        // The build's scratch files go to the working folder: this one.
-        std::ofstream(path / "config" / "tarkon" / "Tarkon.ini")
-            << "[Directory]\r\nWorking Directory=" << path.string() << "\r\n";
-    }
-    ~BuildFolder()
-    {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    // tarkon -infile chain.xcf -oft -svf -of chain.svf, as a user starts it.
-    int Run(double* peakMiB = nullptr) const
-    {
-        const std::vector<std::string> args = {kBin + "/tarkon", "-infile", (path / "chain.xcf").string(), "-oft",
-                                               "-svf", "-of", (path / "chain.svf").string()};
-        const std::vector<std::string> env = {"XDG_CONFIG_HOME=" + (path / "config").string(),
-                                              "XDG_STATE_HOME=" + (path / "state").string(), "PATH=/usr/bin:/bin",
-                                              "TMPDIR=" + path.string()};
-        return programbench::RunProgram(args, env, path.string(), peakMiB);
-    }
-    fs::path path;
+struct BuildFolder : benchchain::BuildFolder {
+    BuildFolder(int devices, int programmed) : benchchain::BuildFolder(kSource, devices, programmed) {}
+    int Run(double* peakMiB = nullptr) const { return benchchain::BuildFolder::Run(kBin, peakMiB); }
 };
 
 void BM_JedecChainOf1000ToSvf(benchmark::State& state)

@@ -50,6 +50,8 @@ public:
 
     // ---- Output selection: mode 0 closes, 1 opens a new file, 2 appends ----
     virtual void SetSVFFilename(const char* name) = 0;
+    // The SVF output opened next keeps nothing, until a file is named.
+    virtual void SetSVFNowhere() = 0;
     virtual int WriteSVF(int mode, bool comments) = 0;
     virtual void SetTKEFilename(const char* name) = 0;
     virtual int WriteTKE(int mode, int size, const char* text, bool a, bool b, bool c) = 0;

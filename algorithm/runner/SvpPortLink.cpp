@@ -48,6 +48,10 @@ void SvpPortLink::SetSVFFilename(const char* name)
 {
     m_port.SetSVFFilename(name);
 }
+void SvpPortLink::SetSVFNowhere()
+{
+    m_port.SetSVFNowhere();
+}
 int SvpPortLink::WriteSVF(int mode, bool comments)
 {
     return m_port.WriteSVF(mode, comments);

@@ -21,6 +21,7 @@ public:
     int SetPin(ePinName pin, eSignal signal, bool revCRunTest) override;
 
     void SetSVFFilename(const char* name) override;
+    void SetSVFNowhere() override;
     int WriteSVF(int mode, bool comments) override;
     void SetTKEFilename(const char* name) override;
     int WriteTKE(int mode, int size, const char* text, bool a, bool b, bool c) override;

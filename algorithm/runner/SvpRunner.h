@@ -157,6 +157,15 @@ public:
     // revC: delays become TCK counts at the cable's frequency.
     int WriteSVF(int mode, bool ignoredFlag, bool revC, const char* svfFile, const char* headerComment,
                  bool dataOption);
+    // The SVF output that WriteSVF opens next (with no file named) keeps
+    // nothing and opens no file: for a load that sets the algorithm's pin
+    // levels where no cable takes them, or a part whose text is taken as it
+    // is written.
+    void SetSVFNowhere()
+    {
+        if (m_port != nullptr)
+            m_port->SetSVFNowhere();
+    }
     int WriteSSPITKE(int mode, bool ignoredFlag, const char* algoFile, const char* dataFile, const char* text, bool a,
                      bool b, const unsigned char* bytes);
     int WriteI2CTKE(int mode, bool ignoredFlag, const char* algoFile, const char* dataFile, const char* text, bool a,

@@ -17,6 +17,7 @@
 #include "algorithm/tests/SvfCheck.h"
 #include "algorithm/tests/ProgramSequence.h"
 #include "algorithm/tests/SvpTestUtil.h"
+#include "base/FileDoor.h"
 #include "base/tests/Unprivileged.h"
 #include "cable/ports/LptGate.h"
 #include "sim/SimSession.h"
@@ -383,6 +384,43 @@ TEST_F(SvpPortSvf, ModeTwoAppendsAndANewFileReplacesTheOldOneWhenClosed)
     port.State(IDLE);
     EXPECT_EQ(ReadFile(Path()), "! earlier\r\nSTATE\tRESET;\r\n"); // still the old file
     port.WriteSVF(0, false);
+    EXPECT_EQ(ReadFile(Path()), "STATE\tIDLE;\r\n");
+}
+
+// Pin levels set while loading an algorithm with no cable go nowhere: no
+// file is made, emptied or asked about, the statements succeed and a tap
+// still sees them; naming a file again writes it.
+TEST_F(SvpPortSvf, AnOutputToNowhereKeepsNothingAndOpensNoFile)
+{
+    svptest::WriteFile(Path(), "! earlier\r\n");
+    bkit::FileUse held = bkit::FilesInUse::Enter(Path(), "chain");
+    auto board = sim::CurrentBoard();
+    sim::SetCurrentBoard(board);
+    fnSetCable("SIM");
+    const uint64_t edges = board->Chain().RisingEdges();
+    const auto asked = bkit::FilesInUse::CostsSoFar().asked;
+
+    SvpPort port;
+    port.SetSVFFilename(Path().c_str());
+    port.SetSVFNowhere();
+    std::string tapped;
+    port.SetSVFTap([&tapped](std::string_view text) { tapped += text; });
+    ASSERT_EQ(port.WriteSVF(1, true), 0);
+    EXPECT_TRUE(port.IsWriteSVF());
+    EXPECT_EQ(port.SetPin(PIN_TDI, HIGH), 0);
+    EXPECT_EQ(port.State(RESET), 0);
+    EXPECT_EQ(port.WriteSVF(0, false), 0);
+    EXPECT_EQ(bkit::FilesInUse::CostsSoFar().asked, asked);
+    EXPECT_NE(tapped.find("STATE\tRESET;"), std::string::npos);
+    EXPECT_EQ(board->Chain().RisingEdges(), edges);
+    EXPECT_EQ(ReadFile(Path()), "! earlier\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir), std::filesystem::directory_iterator()), 1);
+
+    held.Release();
+    port.SetSVFFilename(Path().c_str());
+    ASSERT_EQ(port.WriteSVF(1, false), 0);
+    port.State(IDLE);
+    EXPECT_EQ(port.WriteSVF(0, false), 0);
     EXPECT_EQ(ReadFile(Path()), "STATE\tIDLE;\r\n");
 }
 

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <ostream>
 #include <string>
+#include <thread>
 
 #include "base/BFile.h"
 #include "base/BLog.h"
@@ -206,6 +210,135 @@ TEST_F(FileDoor, TheLibrarysOwnWritersAreRefusedAFileInUse)
     log.SetLogFilename("run.log", "a");
     log.WriteMessage("kept\n");
     EXPECT_NE(ReadText("run.log").find("kept"), std::string::npos);
+}
+
+// The check keeps its record of the suite's files between calls: each change
+// that the record was made from, made once the record is kept, is seen at
+// the next call as the check would see it with no record kept.
+struct Change {
+    const char* name;
+    std::function<void(const std::function<std::string(const std::string&)>& path, bkit::FileUse& hold)> make;
+    const char* target; // below the test's folder
+    const char* before; // the role it is in use in; empty: free
+    const char* after;
+};
+
+void PrintTo(const Change& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SuiteRecord : public FileDoor, public ::testing::WithParamInterface<Change> {
+protected:
+    std::string RoleOf(const std::string& leaf)
+    {
+        const auto use = FilesInUse::Find(Path(leaf), WritePermit::Log("fleet"));
+        return use ? use->role : std::string();
+    }
+    // A record made from files this recent is not kept: they settle first.
+    static void Settle() { std::this_thread::sleep_for(std::chrono::milliseconds(120)); }
+};
+
+TEST_P(SuiteRecord, AChangeIsSeenAtTheNextCheck)
+{
+    const Change& c = GetParam();
+    WriteText(Path("config/tarkon/Tarkon.ini"), "[Log File Options]\nName=" + Path("logs/a.log") + "\n");
+    WriteText(Path("state/tarkon/Tarkon.log"), "log");
+    WriteText(Path("logs/one/t.log"), "one");
+    WriteText(Path("logs/two/t.log"), "two");
+    fs::create_directory_symlink(Path("logs/one"), Path("logs/now"));
+    WriteText(Path("config/tarkon/Links.ini"), "[Log]\nName=" + Path("logs/now/t.log") + "\n");
+    WriteText(Path("other/tarkon/Tarkon.ini"), "[Log File Options]\nName=" + Path("logs/z.log") + "\n");
+    bkit::FileUse hold = FilesInUse::Enter("chain.xcf", "chain");
+    Settle();
+
+    EXPECT_EQ(RoleOf("work/out.svf"), "");
+    const auto made = FilesInUse::CostsSoFar().suiteRecordsMade;
+    EXPECT_EQ(RoleOf(c.target), c.before);
+    ASSERT_EQ(FilesInUse::CostsSoFar().suiteRecordsMade, made) << "the record is kept";
+
+    c.make([this](const std::string& leaf) { return Path(leaf); }, hold);
+    EXPECT_EQ(RoleOf(c.target), c.after);
+}
+
+const Change kChanges[] = {
+    {"ANewSettingsFileNamesALog",
+     [](auto path, auto&) { WriteText(path("config/tarkon/Kestrad.ini"), "[Log File Options]\nName=" + path("logs/k.log") + "\n"); },
+     "logs/k.log", "", "log"},
+    {"ASettingsFileRewrittenInPlaceAtItsSizeNamesAnotherLog",
+     [](auto path, auto&) { WriteText(path("config/tarkon/Tarkon.ini"), "[Log File Options]\nName=" + path("logs/b.log") + "\n"); },
+     "logs/b.log", "", "log"},
+    {"ASettingsFileRewrittenInPlaceFreesTheLogItNamedBefore",
+     [](auto path, auto&) { WriteText(path("config/tarkon/Tarkon.ini"), "[Log File Options]\nName=" + path("logs/b.log") + "\n"); },
+     "logs/a.log", "log", ""},
+    {"ASettingsFileRemoved", [](auto path, auto&) { fs::remove(path("config/tarkon/Tarkon.ini")); }, "logs/a.log", "log",
+     ""},
+    {"ALogRenamedIsTheNewNamesLog",
+     [](auto path, auto&) { fs::rename(path("state/tarkon/Tarkon.log"), path("state/tarkon/Kestrad.log")); },
+     "state/tarkon/Kestrad.log", "", "log"},
+    {"AFolderLinkTurnedElsewhere",
+     [](auto path, auto&) {
+         fs::remove(path("logs/now"));
+         fs::create_directory_symlink(path("logs/two"), path("logs/now"));
+     },
+     "logs/two/t.log", "", "log"},
+    {"AFolderLinkTurnedAwayFreesTheFileItReached",
+     [](auto path, auto&) {
+         fs::remove(path("logs/now"));
+         fs::create_directory_symlink(path("logs/two"), path("logs/now"));
+     },
+     "logs/one/t.log", "log", ""},
+    {"AnotherConfigurationFolder", [](auto path, auto&) { ::setenv("XDG_CONFIG_HOME", path("other").c_str(), 1); },
+     "logs/z.log", "", "log"},
+    {"AHoldAdded",
+     [](auto, auto& hold) {
+         hold.Release();
+         hold = FilesInUse::Enter("u3.jed", "U3 data");
+     },
+     "work/u3.jed", "", "U3 data"},
+    {"AHoldReleased", [](auto, auto& hold) { hold.Release(); }, "work/chain.xcf", "chain", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Changes, SuiteRecord, ::testing::ValuesIn(kChanges),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FileDoor, TheRecordIsMadeAgainOnlyWhenWhatItCameFromChanged)
+{
+    WriteText(Path("config/tarkon/Tarkon.ini"), "[Cable]\nType=SIM\n");
+    const auto made = [] { return FilesInUse::CostsSoFar().suiteRecordsMade; };
+    // Just written, the file may change again within its time stamp's tick:
+    // the record made from it is used once, not kept.
+    auto before = made();
+    FilesInUse::Check("out.svf");
+    FilesInUse::Check("out.svf");
+    EXPECT_EQ(made(), before + 2);
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    before = made();
+    for (int i = 0; i < 5; ++i)
+        FilesInUse::Check("out.svf");
+    EXPECT_EQ(made(), before + 1) << "settled, it is kept";
+
+    // The settings writer says when it wrote.
+    FilesInUse::SettingsWritten();
+    FilesInUse::Check("out.svf");
+    FilesInUse::Check("out.svf");
+    EXPECT_EQ(made(), before + 2);
+
+    const auto asked = FilesInUse::CostsSoFar().asked;
+    FilesInUse::Check("out.svf");
+    FilesInUse::Check("");
+    EXPECT_EQ(FilesInUse::CostsSoFar().asked, asked + 1) << "an empty name asks nothing";
+}
+
+TEST_F(FileDoor, ACharacterDeviceIsNoUsersFile)
+{
+    bkit::FileUse held = FilesInUse::Enter("/dev/null", "log");
+    EXPECT_EQ(FilesInUse::Check("/dev/null"), "");
+    EXPECT_EQ(FilesInUse::Check("/dev/../dev/null"), "");
+    // A file beside it is checked as any other.
+    bkit::FileUse chain = FilesInUse::Enter("chain.xcf", "chain");
+    EXPECT_EQ(FilesInUse::Check("chain.xcf"), "output file chain.xcf is the chain file");
 }
 
 } // namespace

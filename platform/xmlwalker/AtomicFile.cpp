@@ -318,6 +318,9 @@ bool AtomicFile::PutInPlace(bool written)
     m_temp.clear();
     m_scratch = false;
     m_onStop.Release();
+    // The check reads the suite's settings afresh once they have changed.
+    if (ok && m_permit.ownSettings)
+        bkit::FilesInUse::SettingsWritten();
     return ok;
 }
 

@@ -65,6 +65,11 @@ void RecordingPort::SetSVFFilename(const char* name)
     Record("SetSVFFilename " + Text(name));
 }
 
+void RecordingPort::SetSVFNowhere()
+{
+    Record("SetSVFNowhere");
+}
+
 int RecordingPort::WriteSVF(int mode, bool comments)
 {
     svf = mode != 0;

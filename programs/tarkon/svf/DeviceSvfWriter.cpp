@@ -478,10 +478,11 @@ int CGenerateSVFDlg::EbrSourceStatements(const std::string& operation, const std
 int CGenerateSVFDlg::LoadWithoutCable(SvpRunner& runner, const std::string& algorithmFile)
 {
     // Loading sets the algorithm's declared pin levels, meant for a cable; a
-    // file generation drives none, so they are written to nowhere: a scratch
-    // file made (or emptied) for each device of a chain costs the disk far
-    // more than the device's own work.
-    runner.WriteSVF(1, false, false, "/dev/null", nullptr, false);
+    // file generation drives none, so they go nowhere: no file is opened or
+    // checked for them, which for each device of a long chain would cost
+    // far more than the device's own work.
+    runner.SetSVFNowhere();
+    runner.WriteSVF(1, false, false, nullptr, nullptr, false);
     // The generators load only what they composed themselves.
     runner.SetOwnAlgorithm(true);
     // A chain's devices of one composition share its reading.
@@ -601,8 +602,11 @@ int CGenerateSVFDlg::WriteDeviceSVF(std::string algorithmFile, std::string opera
         } else if (pass) {
             rc = runner.WriteSVF(2, false, m_bRevCRuntest != 0, svfFile.c_str(), nullptr, m_bWriteComments != 0);
         } else {
+            // A part merged as it is written needs no file of its own.
+            if (stream != nullptr)
+                runner.SetSVFNowhere();
             const bool withHeader = single && openMode == 1;
-            rc = runner.WriteSVF(openMode, true, m_bRevCRuntest != 0, svfFile.c_str(),
+            rc = runner.WriteSVF(openMode, true, m_bRevCRuntest != 0, stream != nullptr ? nullptr : svfFile.c_str(),
                                  withHeader ? header.c_str() : nullptr, m_bWriteComments != 0);
             if (rc >= 0 && single && m_bWriteReset)
                 port.InitState(start);

@@ -450,7 +450,7 @@ int CGenerateSVFDlg::SequentialDevice(const char* path, int chainIndex, int inde
     }
     m_streamPart = stream ? &*stream : nullptr;
     rc = WriteDeviceSVF(prep.algorithmFile, prep.operation, Str(device->GetPON()), Str(device->GetFile()),
-                        checksum, stream ? std::string("/dev/null") : part, 1, m_bDeGlitch, prep.kordel4 ? 1 : 0, "");
+                        checksum, part, 1, m_bDeGlitch, prep.kordel4 ? 1 : 0, "");
     m_streamPart = nullptr;
     if (stream) {
         stream->End();
