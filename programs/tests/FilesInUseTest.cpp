@@ -222,6 +222,10 @@ TEST_F(FilesInUse, EveryCommandLineWriterRefusesAFileInUseBeforeAnyQuestion)
          ".svf",
          {config + "/tarkon/Tarkon.ini", config + "/tarkon/Tarkon.ini.lock"}},
     };
+    // The files a tool's input names, in use as it is.
+    const std::map<std::string, std::vector<Kind>> named = {
+        {"chainlister", {{"the chain's data file", work + "/u3.jed", {"input file"}, true}}},
+    };
     int links = 0;
     for (const Tool& tool : tools) {
         std::vector<Kind> kinds = {
@@ -234,6 +238,8 @@ TEST_F(FilesInUse, EveryCommandLineWriterRefusesAFileInUseBeforeAnyQuestion)
         for (const char* name : kSettings)
             if (std::string(name) != "Tarkon.ini")
                 kinds.push_back({name, config + "/tarkon/" + name, {"settings file"}, false});
+        if (const auto more = named.find(tool.name); more != named.end())
+            kinds.insert(kinds.end(), more->second.begin(), more->second.end());
         for (const Kind& kind : kinds) {
             std::vector<inuse::Spelling> names =
                 tool.extension.empty()
