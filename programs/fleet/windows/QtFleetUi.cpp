@@ -182,6 +182,8 @@ bool QtFleetUi::AskSavePath(std::string& path)
         dialog.setObjectName(QStringLiteral("saveJobDialog"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setOption(QFileDialog::DontUseNativeDialog);
+        // A file in use is refused before any question: the station asks.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
             path = widgets::PathFromQt(dialog.selectedFiles().first());
             chosen = true;
