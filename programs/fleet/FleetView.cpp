@@ -385,8 +385,8 @@ bool FleetView::MayReplace(const std::string& path)
     std::error_code ec;
     if (!std::filesystem::exists(path, ec))
         return true;
-    return m_out.DisplayYesNoBox(std::filesystem::path(path).filename().string() +
-                                 " already exists.\nDo you want to replace it?");
+    return m_ui.AskReplace(std::filesystem::path(path).filename().string() +
+                           " already exists.\nDo you want to replace it?");
 }
 
 void FleetView::SaveJobAs()

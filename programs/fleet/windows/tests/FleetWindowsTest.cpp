@@ -727,6 +727,31 @@ TEST_F(FleetWindowJobFiles, SaveAsOverABoardsChainOrItsDataFileIsRefusedBeforeAn
     }
 }
 
+// A file nobody uses is asked about after the box, as the box asked: Enter
+// keeps it, Yes replaces it.
+TEST_F(FleetWindowJobFiles, SaveAsOverAnOlderFileAsksAndEnterKeepsIt)
+{
+    const std::string older = m_folder.File("older.job");
+    fleettest::WriteText(older, "an older job\n");
+    std::string asked;
+    InNext<QMessageBox>([&asked](QMessageBox& box) {
+        asked = widgets::FromQt(box.text());
+        QTest::keyClick(&box, Qt::Key_Return);
+    });
+    {
+        const auto box = AnswerFileBox(older);
+        Command(kSaveAs);
+    }
+    EXPECT_EQ(asked, "older.job already exists.\nDo you want to replace it?");
+    EXPECT_EQ(fleettest::ReadText(older), "an older job\n");
+
+    Answer(QMessageBox::Yes);
+    const auto box = AnswerFileBox(older);
+    Command(kSaveAs);
+    EXPECT_NE(fleettest::ReadText(older).find("<qorJOB"), std::string::npos);
+    EXPECT_EQ(m_view.JobPath(), older);
+}
+
 TEST_F(FleetWindowJobFiles, FileOptionsRefuseABoardsChainOrItsDataFileAsTheLog)
 {
     const std::string log = m_out.LogFileName();
