@@ -2,13 +2,16 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
+#include "base/FileDoor.h"
 #include "base/SameFile.h"
 #include "base/WholeFile.h"
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfCodec.h"
+#include "chain/XcfFileFields.h"
 #include "chain/XcfProject.h"
 #include "devicedb/DatabaseLoader.h"
 #include "devicedb/DeviceInfo.h"
@@ -75,6 +78,11 @@ bool WriteAll(std::FILE* f, const std::string& text)
 // The list replaces `target` only when all of it was written.
 int WriteTo(const std::string& target, const std::string& text, std::string& error)
 {
+    // A file in use is refused in the same words as the chain itself.
+    if (const std::string refused = platform::AtomicFile::InUse(target); !refused.empty()) {
+        error = refused + ".";
+        return kCannotOpen;
+    }
     platform::AtomicFile out;
     if (!out.Open(target) || !WriteAll(out.Stream(), text) || !out.Commit()) {
         error = "Cannot write the device list \"" + target + "\": " + out.GetError();
@@ -110,7 +118,7 @@ InputKind KindOf(const std::string& path)
 }
 
 int ReadChainRecords(const std::string& programDir, const std::string& chainFile, std::vector<DeviceRecord>& out,
-                     std::string& error)
+                     std::string& error, std::vector<std::string>* files)
 {
     out.clear();
     XcfCodec codec;
@@ -125,7 +133,9 @@ int ReadChainRecords(const std::string& programDir, const std::string& chainFile
             error += "\n" + Text(errors->GetErrorOccured(i));
         return kCannotRead;
     }
-    const XcfProject& project = *codec.GetXCF();
+    XcfProject& project = *codec.GetXCF();
+    if (files)
+        *files = chain::FileFieldTexts(project);
     const XcfChain* jtag = nullptr;
     for (int i = 0; i < project.GetChainCount() && !jtag; ++i) {
         const XcfChain* chain = project.GetChain(i);
@@ -229,14 +239,31 @@ std::string FormatList(const std::vector<ListEntry>& entries)
 
 namespace {
 
+// The files the chain names are in use while its list is written: as
+// named, and as found beside the chain, since either may be the one meant.
+std::vector<bkit::FileUse> EnterChainFiles(const std::string& chainFile, const std::vector<std::string>& files)
+{
+    namespace fs = std::filesystem;
+    std::vector<bkit::FileUse> uses;
+    const fs::path folder = fs::path(chainFile).parent_path();
+    for (const std::string& file : files) {
+        uses.push_back(bkit::FilesInUse::Enter(file, "input"));
+        if (!folder.empty() && fs::path(file).is_relative())
+            uses.push_back(bkit::FilesInUse::Enter((folder / file).string(), "input"));
+    }
+    return uses;
+}
+
 int ListChain(const std::string& programDir, const std::string& input, const std::string* target, std::FILE* out,
               std::string& error)
 {
     std::vector<DeviceRecord> records;
-    const int code = ReadChainRecords(programDir, input, records, error);
+    std::vector<std::string> files;
+    const int code = ReadChainRecords(programDir, input, records, error, &files);
     if (code != kListed)
         return code;
     const std::string text = FormatChainRecords(records);
+    const std::vector<bkit::FileUse> uses = EnterChainFiles(input, files);
     if (target)
         return WriteTo(*target, text, error);
     if (!WriteAll(out, text) || std::fflush(out) != 0) {

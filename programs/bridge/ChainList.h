@@ -45,9 +45,10 @@ InputKind KindOf(const std::string& path);
 
 // The devices of the first chain whose protocol is "JTAG", in chain order.
 // kListed, kWrongInput, kCannotOpen or kCannotRead; `error` says why.
-// programDir holds the chain file DTD.
+// programDir holds the chain file DTD. files, when given, gets every file
+// the chain's devices name, as the chain names them.
 int ReadChainRecords(const std::string& programDir, const std::string& chainFile, std::vector<DeviceRecord>& out,
-                     std::string& error);
+                     std::string& error, std::vector<std::string>* files = nullptr);
 
 // Eight lines a device, each ended by "\n".
 std::string FormatChainRecords(const std::vector<DeviceRecord>& records);

@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "base/FileDoor.h"
+#include "base/SameFile.h"
 #include "programs/fleet/FleetUi.h"
 
 namespace fleet {
@@ -72,6 +74,19 @@ void FleetOutput::SwitchLog(const std::string& name)
         return;
     SetLogFileName(name);
     StartLog(false, "1.0");
+}
+
+void FleetOutput::StopLogInUse()
+{
+    if (m_logName.empty())
+        return;
+    const std::optional<bkit::FileInUse> use = bkit::FilesInUse::Find(m_logName, bkit::WritePermit::Log(kFleetLogProgram));
+    if (!use)
+        return;
+    const std::string text = bkit::SameFileText("log", m_logName, use->role, use->name) + ".\r\n";
+    SetLogFileName("");
+    DisplayMessageBox(text);
+    DisplayMessage(text);
 }
 
 void FleetOutput::CloseLog()

@@ -33,6 +33,9 @@ public:
     // The File Options dialog named another log: the log moves there and
     // starts with its header.
     void SwitchLog(const std::string& name);
+    // A log that has become a file in use (a file of the job opened) takes
+    // no more lines: the station goes on without a log and says why.
+    void StopLogInUse();
     // The status window exists from here on.
     void SetViewReady(bool ready) { m_viewReady = ready; }
 

@@ -11,6 +11,8 @@
 #include "programs/fleet/FleetCables.h"
 #include "programs/fleet/FleetOutput.h"
 #include "programs/fleet/FleetUi.h"
+#include "programs/fleet/JobFileHolds.h"
+#include "programs/tarkon/shell/output/LogFile.h"
 #include "stepper/LogFileOptions.h"
 
 namespace fleet {
@@ -96,6 +98,13 @@ bkit::LogKeptFiles LogKeptFiles(const std::string& job)
     return kept;
 }
 
+std::string LogClash(const FleetSettings& settings, const std::string& log, const bkit::LogKeptFiles& kept)
+{
+    if (std::string clash = stepper::LogClashOf(settings, log, kept); !clash.empty())
+        return clash;
+    return tarkon::ChainLogWords(log);
+}
+
 bool StartUp(const StartPlaces& places, FleetUi& ui, FleetOutput& output, FleetCables& cables,
              FleetSettings& settings, const std::string& job)
 {
@@ -107,8 +116,11 @@ bool StartUp(const StartPlaces& places, FleetUi& ui, FleetOutput& output, FleetC
     std::string log = profile.Get(stepper::kLogSection, "Name", "");
     if (log.empty())
         log = platform::DefaultLogPath(places.stateDir, platform::ProgramDirectory(places.exePath), "Tarkon_Fleet.log");
-    // A log that is the job or a settings file would be emptied at start.
-    if (const std::string clash = stepper::LogClashOf(settings, log, LogKeptFiles(job)); !clash.empty()) {
+    // A log that is the job, one of its files, a chain or a settings file
+    // would be emptied at start.
+    JobFileHolds startJob;
+    EnterJobFile(startJob, job, settings.programDir);
+    if (const std::string clash = LogClash(settings, log, LogKeptFiles(job)); !clash.empty()) {
         output.DisplayMessageBox(clash + ".\r\n");
         if (!ui.FileOptions(log))
             return false;

@@ -58,6 +58,10 @@ std::string JobArgument(const std::vector<std::string>& args);
 
 // What the station's log may not take: the job and the settings files.
 bkit::LogKeptFiles LogKeptFiles(const std::string& job);
+// Why log may not be the station's log: it is one of kept (the job), a
+// settings file, a file in use (a board's chain or one of its files) or a
+// chain file; empty when it may.
+std::string LogClash(const FleetSettings& settings, const std::string& log, const bkit::LogKeptFiles& kept);
 
 // Start-up: program directory, log file (proved writable, and neither the
 // job named at start nor a settings file; else the File Options dialog),

@@ -42,6 +42,8 @@ public:
     virtual void MessageBox(const std::string& text) = 0;
     virtual bool YesNo(const std::string& text) = 0;
     virtual int YesNoCancel(const std::string& text) = 0;
+    // Whether an older file is replaced: No unless the user says Yes.
+    virtual bool AskReplace(const std::string& text) { return YesNo(text); }
 
     // The rows of boards 1 to 8.
     virtual void ShowBoard(int board, BoardState state) = 0;

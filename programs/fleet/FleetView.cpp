@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <system_error>
 
 #include "base/Blanks.h"
+#include "platform/xmlwalker/AtomicFile.h"
 #include "programs/fleet/FleetOutput.h"
 #include "programs/fleet/JOBProject.h"
 #include "programs/fleet/JobCodec.h"
@@ -138,6 +141,7 @@ void FleetView::ApplyBoardSetup(int k, const BoardSetup& s)
     b->SetPortID(s.portId.c_str());
     ResetBoardCounter(k);
     SetModified(true);
+    EnterFilesInUse();
 }
 
 void FleetView::ClickModeButton()
@@ -281,9 +285,16 @@ int FleetView::OpenJob(const std::string& path)
     ApplyProject();
     m_jobPath = path;
     m_title = path;
+    EnterFilesInUse();
     SetModified(false);
     m_ui.AddRecentFile(path);
     return 1;
+}
+
+void FleetView::EnterFilesInUse()
+{
+    m_holds.Enter(m_project.get(), m_jobPath, m_paths.programDir, m_paths.programDir);
+    m_out.StopLogInUse();
 }
 
 void FleetView::TakeComment(bool always)
@@ -297,6 +308,9 @@ void FleetView::TakeComment(bool always)
 
 bool FleetView::WriteProject(const std::string& path, const char* failureFormat)
 {
+    // The job's own file may be replaced; its boards' chains and their files
+    // never are.
+    const bkit::PermitScope permit(m_holds.JobPermit());
     JobCodec codec;
     int rc = codec.InitJOBFile(path.c_str(), m_paths.programDir.c_str(), "WRITE");
     if (rc >= 0) {
@@ -333,6 +347,7 @@ void FleetView::SaveJob()
         return;
     m_jobPath = path;
     m_title = path;
+    EnterFilesInUse();
     SetModified(false);
     m_ui.AddRecentFile(path);
 }
@@ -357,6 +372,23 @@ int FleetView::OpenJobAsking(const std::string& path)
     return OpenJob(path);
 }
 
+// A file in use is refused in the door's words before the question whether
+// an older file of the name is replaced.
+bool FleetView::MayReplace(const std::string& path)
+{
+    if (const std::string refused = platform::AtomicFile::InUse(path, m_holds.JobPermit()); !refused.empty()) {
+        const std::string text = refused + ".\r\n";
+        m_out.DisplayMessageBox(text);
+        m_out.DisplayMessage(text);
+        return false;
+    }
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec))
+        return true;
+    return m_ui.AskReplace(std::filesystem::path(path).filename().string() +
+                           " already exists.\nDo you want to replace it?");
+}
+
 void FleetView::SaveJobAs()
 {
     std::string path;
@@ -365,13 +397,14 @@ void FleetView::SaveJobAs()
     const size_t slash = path.rfind('/');
     if (path.find('.', slash == std::string::npos ? 0 : slash) == std::string::npos)
         path += ".job";
-    if (!m_project)
+    if (!m_project || !MayReplace(path))
         return;
     TakeComment(true);
     if (!WriteProject(path, " is invalid.\r\n"))
         return;
     m_jobPath = path;
     m_title = path;
+    EnterFilesInUse();
     SetModified(false);
     m_ui.AddRecentFile(path);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "programs/fleet/FleetUi.h"
+#include "programs/fleet/JobFileHolds.h"
 
 class JOBChainBoard;
 class JOBProject;
@@ -125,7 +126,11 @@ private:
     enum class PassEnd { Done, Stopped };
 
     void ApplyProject();
+    // The job's files in the process's record, as the job now stands.
+    void EnterFilesInUse();
     bool WriteProject(const std::string& path, const char* failureFormat);
+    // Save As: false when path is in use, or is an older file the user keeps.
+    bool MayReplace(const std::string& path);
     void TakeComment(bool always);
     JOBChainBoard* BoardAt(int k) const;
     void ShowBoardState(int k, BoardState state);
@@ -151,6 +156,7 @@ private:
     FleetPaths m_paths;
 
     std::unique_ptr<JOBProject> m_project;
+    JobFileHolds m_holds;
     uint8_t m_active = 0;
     std::string m_jobPath;
     std::string m_title;

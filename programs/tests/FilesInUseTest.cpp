@@ -222,6 +222,10 @@ TEST_F(FilesInUse, EveryCommandLineWriterRefusesAFileInUseBeforeAnyQuestion)
          ".svf",
          {config + "/tarkon/Tarkon.ini", config + "/tarkon/Tarkon.ini.lock"}},
     };
+    // The files a tool's input names, in use as it is.
+    const std::map<std::string, std::vector<Kind>> named = {
+        {"chainlister", {{"the chain's data file", work + "/u3.jed", {"input file"}, true}}},
+    };
     int links = 0;
     for (const Tool& tool : tools) {
         std::vector<Kind> kinds = {
@@ -234,6 +238,8 @@ TEST_F(FilesInUse, EveryCommandLineWriterRefusesAFileInUseBeforeAnyQuestion)
         for (const char* name : kSettings)
             if (std::string(name) != "Tarkon.ini")
                 kinds.push_back({name, config + "/tarkon/" + name, {"settings file"}, false});
+        if (const auto more = named.find(tool.name); more != named.end())
+            kinds.insert(kinds.end(), more->second.begin(), more->second.end());
         for (const Kind& kind : kinds) {
             std::vector<inuse::Spelling> names =
                 tool.extension.empty()
@@ -322,9 +328,9 @@ TEST_F(FilesInUse, ALogNamedOnTheCommandLineThatIsAFileInUseIsRefused)
     }
 }
 
-// tke2hex writes tke_file.h beside the arrays of the output it is named,
-// whatever a file of that name held: a user's header is asked about, Yes or
-// No as its standard input answers (the end of it is No).
+// tke2hex writes tke_file.h and numbered arrays (o1.c ...) beside the
+// output it is named, whatever files of those names held: each older one is
+// asked about, Yes or No as its standard input answers (the end of it is No).
 class Tke2HexHeader : public FilesInUse {
 protected:
     struct Converter {
@@ -351,38 +357,59 @@ protected:
     const std::string array = work + "/o1.c";
 };
 
-TEST_F(Tke2HexHeader, AnOlderHeaderIsReplacedOnlyWhenTheUserSaysYes)
+TEST_F(Tke2HexHeader, AnOlderHeaderOrArrayIsReplacedOnlyWhenTheUserSaysYes)
 {
+    const std::string question = ": This file already exists\nOverwrite existing file(y/n)?";
     const struct {
         const char* name;
+        bool olderHeader;
         std::string answers;
+        std::vector<std::string> asked; // in turn
         bool replaced;
-    } answers[] = {{"Yes", "y\n", true}, {"No", "n\n", false}, {"the end of the input", "", false}};
+    } cases[] = {
+        {"Yes to both", true, "y\ny\n", {header, array}, true},
+        {"No to the header", true, "n\n", {header}, false},
+        {"Yes to the header, No to the array", true, "y\nn\n", {header, array}, false},
+        {"the end of the input after Yes", true, "y\n", {header, array}, false},
+        {"Yes to the array alone", false, "y\n", {array}, true},
+        {"the end of the input at the array", false, "", {array}, false},
+    };
     for (const Converter& c : converters) {
         const std::string input = Input(c);
-        for (const auto& a : answers) {
-            SCOPED_TRACE(std::string(c.name) + ", " + a.name);
-            shelltest::WriteText(header, "/* a user's own header */\n");
+        for (const auto& k : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + k.name);
+            std::error_code ec;
+            fs::remove(header, ec);
+            if (k.olderHeader)
+                shelltest::WriteText(header, "/* a user's own header */\n");
             shelltest::WriteText(array, "an older array\n");
-            const Ran r = Run({kBin + "/" + c.name, input, work + "/o.c"}, a.answers);
+            const Ran r = Run({kBin + "/" + c.name, input, work + "/o.c"}, k.answers);
 
-            EXPECT_NE(r.said.find(header + ": This file already exists\nOverwrite existing file(y/n)?"),
-                      std::string::npos)
-                << r.said;
-            EXPECT_EQ(r.code, a.replaced ? 0 : c.failure) << r.said;
-            if (a.replaced) {
+            std::string asked;
+            for (const std::string& file : k.asked)
+                asked += file + question;
+            std::string said;
+            for (std::size_t at = r.said.find(question); at != std::string::npos; at = r.said.find(question, at + 1))
+                said += r.said.substr(r.said.rfind('\n', at) + 1, at - r.said.rfind('\n', at) - 1) + question;
+            EXPECT_EQ(said, asked) << r.said;
+            EXPECT_EQ(r.code, k.replaced ? 0 : c.failure) << r.said;
+            if (k.replaced) {
                 EXPECT_NE(shelltest::ReadText(header).find("Tarkon Embedded File for Tarkon"), std::string::npos);
                 EXPECT_NE(shelltest::ReadText(array).find("unsigned char tke1["), std::string::npos);
                 EXPECT_NE(r.said.find("Tarkon Embedded Files Generated:"), std::string::npos) << r.said;
             } else {
-                EXPECT_EQ(shelltest::ReadText(header), "/* a user's own header */\n");
                 EXPECT_EQ(shelltest::ReadText(array), "an older array\n");
-                EXPECT_NE(r.said.find("Failed to write file '" + header + "'"), std::string::npos) << r.said;
+                EXPECT_EQ(fs::exists(header), k.olderHeader);
+                if (k.olderHeader) {
+                    EXPECT_EQ(shelltest::ReadText(header), "/* a user's own header */\n");
+                }
+                EXPECT_NE(r.said.find("Failed to write file '" + k.asked.back() + "'"), std::string::npos) << r.said;
             }
         }
     }
-    // Without an older header nothing is asked.
+    // Without older files nothing is asked.
     fs::remove(header);
+    fs::remove(array);
     const Ran fresh = Run({kBin + "/tke2hex12", Input(converters[0]), work + "/o.c"}, "");
     EXPECT_EQ(fresh.code, 0) << fresh.said;
     EXPECT_EQ(fresh.said.find("already exists"), std::string::npos) << fresh.said;

@@ -176,27 +176,26 @@ bool WriteAll(std::FILE* file, const std::string& text)
     return std::fwrite(text.data(), 1, text.size(), file) == text.size();
 }
 
-// The header comes with the output without being named, so a file of its
-// name may be anybody's: an older one is replaced only when the user says
-// so. A file of the run that is in use (a settings file, a log ...) is
-// refused first, without a question. False when the run must write
-// nothing. The answer is read from in, the terminal or what is piped in;
-// at its end the answer is No.
-bool MayWriteOutputs(const OutputNames& names, std::size_t arrays, int in, std::FILE* out)
+// The header, then each array.
+std::vector<std::string> FilesOf(const OutputNames& names, std::size_t arrays)
 {
     std::vector<std::string> files = {names.header};
     for (std::size_t i = 1; i <= arrays; ++i)
         files.push_back(names.Array(i));
-    for (const std::string& file : files) {
-        if (const std::string refused = platform::AtomicFile::InUse(file); !refused.empty()) {
-            Say(out, "Error: " + refused + ".\n\n");
-            return false;
-        }
-    }
+    return files;
+}
+
+std::size_t ArrayCount(std::size_t bytes) { return (bytes + kArrayBytes - 1) / kArrayBytes; }
+
+// Whether an older file of the run may be replaced: yes when there is none,
+// else when the user says so. The answer is read from in, the terminal or
+// what is piped in; at its end the answer is No.
+bool MayReplace(const std::string& file, int in, std::FILE* out)
+{
     struct stat st {};
-    if (::stat(names.header.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return true;
-    Say(out, names.header + ": This file already exists\nOverwrite existing file(y/n)?");
+    Say(out, file + ": This file already exists\nOverwrite existing file(y/n)?");
     std::fflush(out);
     int key = -1;
     do
@@ -205,8 +204,28 @@ bool MayWriteOutputs(const OutputNames& names, std::size_t arrays, int in, std::
     Say(out, "\n");
     if (key == 'y' || key == 'Y')
         return true;
-    Say(out, base::FormatText("Failed to write file '%s'\n", names.header.c_str()));
+    Say(out, base::FormatText("Failed to write file '%s'\n", file.c_str()));
     return false;
+}
+
+// The header and the numbered arrays come with the output without being
+// named, so a file of their names may be anybody's: each older one is
+// replaced only when the user says so. A file of the run that is in use (a
+// settings file, a log ...) is refused first, without a question. False
+// when the run must write nothing.
+bool MayWriteOutputs(const OutputNames& names, std::size_t arrays, int in, std::FILE* out)
+{
+    const std::vector<std::string> files = FilesOf(names, arrays);
+    for (const std::string& file : files) {
+        if (const std::string refused = platform::AtomicFile::InUse(file); !refused.empty()) {
+            Say(out, "Error: " + refused + ".\n\n");
+            return false;
+        }
+    }
+    for (const std::string& file : files)
+        if (!MayReplace(file, in, out))
+            return false;
+    return true;
 }
 
 // Writes the header and, from `bytes`, the array files (none for a packed
@@ -233,8 +252,6 @@ bool WriteOutputs(const std::string& headerText, const std::string& bytes, std::
     failed = names.header;
     return outputs.Commit();
 }
-
-std::size_t ArrayCount(std::size_t bytes) { return (bytes + kArrayBytes - 1) / kArrayBytes; }
 
 std::string Banner(Dialect dialect)
 {
@@ -460,6 +477,11 @@ OutputNames NamesFor(const std::string& outputPath)
         names.extension = outputPath.substr(dot);
     }
     return names;
+}
+
+std::vector<std::string> OutputFiles(const std::string& outputPath, std::size_t inputBytes)
+{
+    return FilesOf(NamesFor(outputPath), ArrayCount(inputBytes));
 }
 
 std::string ArrayText(std::size_t number, const unsigned char* data, std::size_t count)

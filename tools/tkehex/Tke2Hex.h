@@ -44,11 +44,15 @@ struct OutputNames {
 };
 OutputNames NamesFor(const std::string& outputPath);
 
+// The files a run writes from a TKE file of inputBytes bytes, in the order
+// it asks about the older ones: the header, then each array.
+std::vector<std::string> OutputFiles(const std::string& outputPath, std::size_t inputBytes);
+
 // The program of `dialect` with its arguments (the program name left out);
-// messages go to out, and the answer to its question (whether an existing
-// tke_file.h is replaced) is read from the file descriptor in: the terminal
-// or a pipe; -1 has nobody to ask, and the answer is No. Returns the exit
-// code.
+// messages go to out, and the answers to its questions (whether an existing
+// tke_file.h or array file is replaced, one a file) are read from the file
+// descriptor in: the terminal or a pipe; -1 has nobody to ask, and the
+// answer is No. Returns the exit code.
 int Run(Dialect dialect, const std::vector<std::string>& args, std::FILE* out, int in = -1);
 
 // The array file's text (CR LF line ends) of `count` bytes as array `number`.

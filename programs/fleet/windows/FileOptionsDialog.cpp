@@ -58,6 +58,11 @@ void CFileOptionsDlg::BrowseTarkon()
 
 void CFileOptionsDlg::Ok()
 {
+    // Refused before the form's check makes the file.
+    if (const std::string clash = LogClash(m_settings, m_form->Options().name, m_kept); !clash.empty()) {
+        m_host.ShowMessageBox(clash + ".\r\n");
+        return;
+    }
     if (!m_form->Apply(m_settings, m_host, m_kept))
         return;
     const platform::SettingsCheck stored;

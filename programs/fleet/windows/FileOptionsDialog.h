@@ -21,8 +21,8 @@ struct FleetSettings;
 
 // File Options: the steppers' Log File Options form with the Tarkon
 // program that a run starts between its rows. OK writes the settings
-// itself: a log that cannot be written, or that is the job or a settings
-// file, keeps the dialog open; a Tarkon
+// itself: a log that cannot be written, or that is the job, a file in use,
+// a chain or a settings file, keeps the dialog open; a Tarkon
 // program that is not there is only warned of.
 class CFileOptionsDlg : public QDialog {
     Q_OBJECT

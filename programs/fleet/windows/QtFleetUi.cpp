@@ -59,6 +59,20 @@ bool QtFleetUi::YesNo(const std::string& text)
     return Ask(text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
+// As the save box asked it: a warning whose Enter keeps the file.
+bool QtFleetUi::AskReplace(const std::string& text)
+{
+    bool yes = false;
+    OnGui([&] {
+        QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kCaption), widgets::ToQt(text),
+                        QMessageBox::Yes | QMessageBox::No, m_owner);
+        box.setObjectName(QStringLiteral("FleetMessageBox"));
+        box.setDefaultButton(QMessageBox::No);
+        yes = box.exec() == QMessageBox::Yes;
+    });
+    return yes;
+}
+
 int QtFleetUi::YesNoCancel(const std::string& text)
 {
     switch (Ask(text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
@@ -182,6 +196,8 @@ bool QtFleetUi::AskSavePath(std::string& path)
         dialog.setObjectName(QStringLiteral("saveJobDialog"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setOption(QFileDialog::DontUseNativeDialog);
+        // A file in use is refused before any question: the station asks.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
             path = widgets::PathFromQt(dialog.selectedFiles().first());
             chosen = true;

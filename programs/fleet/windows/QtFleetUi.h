@@ -38,6 +38,7 @@ public:
     void MessageBox(const std::string& text) override;
     bool YesNo(const std::string& text) override;
     int YesNoCancel(const std::string& text) override;
+    bool AskReplace(const std::string& text) override;
     void ShowBoard(int board, BoardState state) override;
     void ShowCounters(int board, int pass, int fail) override;
     void ShowProcessCounter(int value) override;

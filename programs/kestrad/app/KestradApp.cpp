@@ -165,11 +165,15 @@ int CKestradApp::EnterRunFiles()
     if (!read.project)
         return 0; // the panel says why when it opens it
     tarkon::ResolveChainDataFiles(*read.project, m_line.inputFile);
-    for (const ProjectFile& f : ProjectFiles(*read.project)) {
-        if (!f.output) {
+    const std::vector<ProjectFile> files = ProjectFiles(*read.project);
+    // Every file the run reads is in use before a read-back is checked, so
+    // that one named after the read-back meets it too.
+    for (const ProjectFile& f : files)
+        if (!f.output)
             m_runFiles.push_back(bkit::FilesInUse::Enter(f.path, f.role));
+    for (const ProjectFile& f : files) {
+        if (!f.output)
             continue;
-        }
         bkit::FileUse use = bkit::FilesInUse::Enter(f.path, f.role);
         const std::string refused = bkit::FilesInUse::Check(f.path, bkit::WritePermit::Replacing(use));
         m_runOutputs.push_back(std::move(use));

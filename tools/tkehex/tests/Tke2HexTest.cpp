@@ -617,7 +617,8 @@ TEST(Tke2HexStopped, TheOldOutputsStandAndNoTemporaryIsLeft)
                 WriteFile(dir.Path(name), "old " + std::to_string(i));
         }
         Scratch answers;
-        WriteFile(answers.Path("yes"), std::string("y"));
+        // Yes to the older header and to each older array.
+        WriteFile(answers.Path("yes"), std::string(kArrays + 1, 'y'));
         StoppedRun run(dir.Path("in.tke"), dir.Path("out.c"), dir.Path("out" + std::to_string(c.fifo) + ".c"),
                        answers.Path("yes"));
         ASSERT_TRUE(run.ReachedTheFifo());
@@ -654,12 +655,13 @@ TEST(Tke2HexPrograms, RunFromTheirPlayerFolders)
     EXPECT_EQ(static_cast<std::int8_t>(crc.exitCode), -6);
     WriteFile(dir.Path("ok10.tke"), Tke12());
     WriteFile(dir.Path("ok8.tke"), Tke1());
-    // The second run finds the first one's tke_file.h, and is told Yes.
+    // The second run finds the first one's tke_file.h and o1.c, and is told
+    // Yes to each.
     for (const char* program : {"10/tke2hex10", "8/tke2hex8"}) {
         const std::string input = dir.Path(std::string("ok") + (program[0] == '8' ? "8" : "10") + ".tke");
         std::string said;
         const rules::ProcessResult run = rules::RunProcess(bin + "/TarkonEmbedded/Version" + program,
-                                                           {input, dir.Path("o.c")}, "", said, nullptr, "y");
+                                                           {input, dir.Path("o.c")}, "", said, nullptr, "yy");
         EXPECT_TRUE(run.Succeeded()) << program << said;
     }
 }

@@ -25,9 +25,11 @@
 #include <filesystem>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 
+#include "base/tests/InUseKinds.h"
 #include "base/tests/ReadOnlyFolder.h"
 #include "platform/system/Clock.h"
 #include "programs/fleet/FleetOutput.h"
@@ -47,6 +49,7 @@
 #include "widgets/DialogParts.h"
 #include "widgets/QtText.h"
 #include "widgets/tests/DesktopStandIn.h"
+#include "widgets/tests/InUseWindows.h"
 
 // Readable failures.
 inline void PrintTo(const QString& text, std::ostream* out)
@@ -90,6 +93,12 @@ void Answer(QMessageBox::StandardButton button, std::string* text = nullptr)
             *text = widgets::FromQt(box.text());
         box.button(button)->click();
     });
+}
+
+// The next file box answered with name, as its user would give it.
+std::unique_ptr<inusewin::FileDialogAnswer> AnswerFileBox(const std::string& name)
+{
+    return std::make_unique<inusewin::FileDialogAnswer>(name);
 }
 
 void TypeOver(QWidget* field, const QString& text)
@@ -171,6 +180,21 @@ protected:
             writer.Project()->SetLotNumber(lotNumber);
         ui.savePath = path;
         writer.SaveJobAs();
+    }
+    // File Options with the log typed over and OK: the text of the box
+    // that answered, and whether the dialog stayed (it is cancelled then).
+    std::string LogNamedInFileOptions(const std::string& name, bool& stayed)
+    {
+        std::string said;
+        InNext<fleet::CFileOptionsDlg>([&](fleet::CFileOptionsDlg& d) {
+            d.findChild<QLineEdit*>(QStringLiteral("fileName"))->setText(widgets::PathToQt(name));
+            Answer(QMessageBox::Ok, &said);
+            QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("ok")), Qt::LeftButton);
+            stayed = d.isVisible();
+            d.reject();
+        });
+        Command(kFileOptions);
+        return said;
     }
     // Board k active with a chain file and its own FTDI port.
     void SetUpBoard(int k)
@@ -644,22 +668,104 @@ TEST_F(FleetWindow, FileOptionsRefuseTheOpenJobAsTheLog)
     ASSERT_EQ(m_view.OpenJob(job), 1);
     const std::string text = fleettest::ReadText(job);
     const std::string log = m_out.LogFileName();
-    std::string refused;
     bool stayed = false;
-    InNext<fleet::CFileOptionsDlg>([&](fleet::CFileOptionsDlg& d) {
-        d.findChild<QLineEdit*>(QStringLiteral("fileName"))->setText(widgets::PathToQt(m_folder.File("./line.job")));
-        Answer(QMessageBox::Ok, &refused);
-        QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("ok")), Qt::LeftButton);
-        stayed = d.isVisible();
-        d.reject();
-    });
-    Command(kFileOptions);
+    const std::string refused = LogNamedInFileOptions(m_folder.File("./line.job"), stayed);
     EXPECT_TRUE(stayed);
     EXPECT_NE(refused.find("log file " + m_folder.File("./line.job") + " is the input file " + job + "."),
               std::string::npos)
         << refused;
     EXPECT_EQ(fleettest::ReadText(job), text);
     EXPECT_EQ(m_out.LogFileName(), log);
+}
+
+// A board's chain and the files it names are in use while the job holds
+// them: Save As over one by its box, and a log that is one, are refused in
+// the door's words before any question, and every byte stays.
+class FleetWindowJobFiles : public FleetWindow {
+protected:
+    FleetWindowJobFiles()
+    {
+        for (const char* name : {"chain.xcf", "u3.jed"})
+            std::filesystem::copy_file(std::string(TARKON_SOURCE_DIR) + "/examples/" + name, m_folder.File(name));
+        std::filesystem::create_hard_link(chain, m_folder.File("hl.xcf"));
+        std::filesystem::create_hard_link(m_folder.File("u3.jed"), m_folder.File("hl.jed"));
+        m_view.ToggleBoard(3);
+        m_view.ApplyBoardSetup(3, {chain, "", "", "USB2", "FTUSB-2", ""});
+    }
+    const std::string chain = m_folder.File("chain.xcf");
+    struct Case {
+        std::string name;
+        std::string refusal;
+    };
+    const std::vector<Case> cases = {
+        {m_folder.File("hl.xcf"), "is the chain file " + chain},
+        {m_folder.File("hl.jed"), "is the U3 data file " + m_folder.File("u3.jed")},
+    };
+    // The files of the folder but the station's log, which takes the
+    // refusal's line.
+    std::map<std::string, std::string> Files() const
+    {
+        std::map<std::string, std::string> files = inuse::Snapshot(m_folder.Path());
+        files.erase(m_out.LogFileName());
+        return files;
+    }
+};
+
+TEST_F(FleetWindowJobFiles, SaveAsOverABoardsChainOrItsDataFileIsRefusedBeforeAnyQuestion)
+{
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = Files();
+        std::string said;
+        Answer(QMessageBox::Ok, &said);
+        const auto box = AnswerFileBox(c.name);
+        Command(kSaveAs);
+        EXPECT_TRUE(box->seen && !box->stuck);
+        EXPECT_EQ(said.rfind("output file " + c.name + " " + c.refusal, 0), 0u) << said;
+        EXPECT_EQ(inuse::Changed(before, Files()), std::vector<std::string>{});
+        EXPECT_TRUE(m_view.JobPath().empty());
+    }
+}
+
+// A file nobody uses is asked about after the box, as the box asked: Enter
+// keeps it, Yes replaces it.
+TEST_F(FleetWindowJobFiles, SaveAsOverAnOlderFileAsksAndEnterKeepsIt)
+{
+    const std::string older = m_folder.File("older.job");
+    fleettest::WriteText(older, "an older job\n");
+    std::string asked;
+    InNext<QMessageBox>([&asked](QMessageBox& box) {
+        asked = widgets::FromQt(box.text());
+        QTest::keyClick(&box, Qt::Key_Return);
+    });
+    {
+        const auto box = AnswerFileBox(older);
+        Command(kSaveAs);
+    }
+    EXPECT_EQ(asked, "older.job already exists.\nDo you want to replace it?");
+    EXPECT_EQ(fleettest::ReadText(older), "an older job\n");
+
+    Answer(QMessageBox::Yes);
+    const auto box = AnswerFileBox(older);
+    Command(kSaveAs);
+    EXPECT_NE(fleettest::ReadText(older).find("<qorJOB"), std::string::npos);
+    EXPECT_EQ(m_view.JobPath(), older);
+}
+
+TEST_F(FleetWindowJobFiles, FileOptionsRefuseABoardsChainOrItsDataFileAsTheLog)
+{
+    const std::string log = m_out.LogFileName();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = Files();
+        bool stayed = false;
+        const std::string refused = LogNamedInFileOptions(c.name, stayed);
+        EXPECT_TRUE(stayed);
+        EXPECT_EQ(refused.rfind("log file " + c.name + " " + c.refusal + ".", 0), 0u) << refused;
+        EXPECT_EQ(inuse::Changed(before, Files()), std::vector<std::string>{});
+        EXPECT_EQ(m_out.LogFileName(), log);
+        EXPECT_EQ(m_settings.Read("Log File Options", "Name"), "");
+    }
 }
 
 TEST_F(FleetWindow, HelpOpensTheProgramsPageAndAboutNamesItsVersion)

@@ -822,24 +822,36 @@ TEST(KestradProgram, AReadBackSavedAsJedecNamesItsDesignAndItsCreator)
         << jedec.substr(0, 300);
 }
 
-// A read-back into the project file itself, by its name or by "./", is an
-// output in use: refused before the cable, and the project keeps its bytes.
-TEST(KestradProgram, AReadBackIntoItsOwnProjectIsRefused)
+// A read-back into the project file itself, by its name or by "./", or into
+// a file its own device reads (named after the read-back's target), is an
+// output in use: refused before the cable, and every file keeps its bytes.
+TEST(KestradProgram, AReadBackIntoItsOwnProjectOrAFileItReadsIsRefused)
 {
     shelltest::TempFolder folder("kestrad");
     const std::string chain = folder.File("kestrad.xcf");
-    for (const std::string& target : {chain, folder.Path() + "/./kestrad.xcf"}) {
-        SCOPED_TRACE(target);
+    const std::string mask = folder.File("u3.msk");
+    shelltest::WriteText(mask, "the device's mask\r\n");
+    const struct {
+        std::string target;
+        std::string device; // what the device names besides its file
+        std::string refusal;
+    } cases[] = {
+        {chain, "", "Error:  output file " + chain + " is the chain file"},
+        {folder.Path() + "/./kestrad.xcf", "", "Error:  output file " + folder.Path() + "/./kestrad.xcf is the chain file"},
+        {mask, "<MaskFile>" + mask + "</MaskFile>", "Error:  output file " + mask + " is the U3 mask file\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
         std::string text = shelltest::ReadText(kSource + "/examples/kestrad.xcf");
-        text.replace(text.find("<File>u3.jed</File>"), 19, "<File>" + target + "</File>");
+        text.replace(text.find("<File>u3.jed</File>"), 19, "<File>" + c.target + "</File>" + c.device);
         text.replace(text.find("Erase,Program,Verify"), 20, "Read and Save JEDEC");
         shelltest::WriteText(chain, text);
         const Ran run = RunKestrad(folder, {"-infile", chain, "-cabletype", "SIM", "-o"},
                                    {"TARKON_SIM_BOARD=" + kSource + "/sim/boards/kestrad.json"});
         EXPECT_EQ(run.code, -10) << run.output;
-        EXPECT_NE(run.output.find("Error:  output file " + target + " is the chain file"), std::string::npos)
-            << run.output;
+        EXPECT_NE(run.output.find(c.refusal), std::string::npos) << run.output;
         EXPECT_EQ(run.output.find("Successful"), std::string::npos) << run.output;
         EXPECT_EQ(shelltest::ReadText(chain), text);
+        EXPECT_EQ(shelltest::ReadText(mask), "the device's mask\r\n");
     }
 }

@@ -15,6 +15,7 @@
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/svf/SvfSupport.h"
 #include "rules/ConverterRunner.h"
+#include "tools/tkehex/Tke2Hex.h"
 
 namespace tarkon::embedded {
 namespace {
@@ -56,15 +57,17 @@ bool IsRegularFile(const std::string& path)
 
 using TempDir = bkit::PrivateTempDir;
 
-// The header the converter writes beside its arrays, as named from here
-// (the converter runs in the working folder).
-std::string HeaderBeside(const std::string& hex, const std::string& workDir)
+// The files the converter writes beside its output (the header, then each
+// array), as named from here: the converter runs in the working folder.
+std::vector<std::string> ConverterOutputs(const std::string& hex, const std::string& tke, const std::string& workDir)
 {
-    const std::size_t sep = hex.find_last_of("/\\");
-    std::string header = (sep == std::string::npos ? std::string() : hex.substr(0, sep + 1)) + "tke_file.h";
-    if (header[0] != '/' && !workDir.empty())
-        header = workDir + "/" + header;
-    return header;
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(tke, ec);
+    std::vector<std::string> files = tkehex::OutputFiles(hex, ec ? 0 : static_cast<std::size_t>(size));
+    for (std::string& file : files)
+        if (file[0] != '/' && !workDir.empty())
+            file = workDir + "/" + file;
+    return files;
 }
 
 } // namespace
@@ -129,16 +132,18 @@ int GenerateTkeToHex(ShellContext& context, const TkeToHexForm& form)
         DisplayMessageBox(context, "The executable " + Quoted(converter) + " cannot be found.\n");
         return -1;
     }
-    // The converter asks before it replaces an older header; the question
-    // is asked here, in a box, and the answer handed on.
-    const std::string header = HeaderBeside(hex, context.g_strWorkingDir);
-    if (svfgen::RefuseOutputs(context, {header}, {tke}))
+    // The converter asks before it replaces an older header or array; each
+    // question is asked here, in a box, and the answers handed on.
+    const std::vector<std::string> outputs = ConverterOutputs(hex, tke, context.g_strWorkingDir);
+    if (svfgen::RefuseOutputs(context, outputs, {tke}))
         return -1;
     std::string answer;
-    if (IsRegularFile(header)) {
-        if (!DisplayYesNoBox(context, header + "\r\nThis file already exists\r\nOverwrite existing file?"))
+    for (const std::string& file : outputs) {
+        if (!IsRegularFile(file))
+            continue;
+        if (!DisplayYesNoBox(context, file + "\r\nThis file already exists\r\nOverwrite existing file?"))
             return -1;
-        answer = "y";
+        answer += "y";
     }
     std::string output;
     const rules::ProcessResult run =

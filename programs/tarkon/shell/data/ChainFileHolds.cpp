@@ -31,17 +31,20 @@ std::string DeviceRef(const XcfChainDev& device)
 std::vector<ChainFile> ChainFileRoles(XcfProject& project)
 {
     std::vector<ChainFile> files;
-    const auto add = [&files](const char* text, const std::string& role, bool output = false) {
+    // A device's input named again is the one already entered; a read-back
+    // target listed before it is no input, so that the read-back meets the
+    // device that reads the file in either order. The rest of the inputs
+    // list every device's file, read-back targets too.
+    enum class Kind { kReadBack, kDeviceInput, kRest };
+    const auto add = [&files](const char* text, const std::string& role, Kind kind) {
         const std::string path = TextOf(text);
         if (path.empty())
             return;
-        // A file named again as an input is the one already entered (the
-        // rest of the inputs list every device's file, read-backs too).
-        if (!output)
+        if (kind != Kind::kReadBack)
             for (const ChainFile& f : files)
-                if (f.path == path)
+                if (f.path == path && (kind == Kind::kRest || !f.output))
                     return;
-        files.push_back({path, role, output});
+        files.push_back({path, role, kind == Kind::kReadBack});
     };
     for (int c = 0; c < project.GetChainCount(); ++c) {
         XcfChain* chain = project.GetChain(c);
@@ -50,20 +53,20 @@ std::vector<ChainFile> ChainFileRoles(XcfProject& project)
             const std::string ref = DeviceRef(*device);
             // A read and save writes the device's file: it is the run's output.
             if (IsReadandSaveInst(device->GetOperation()) > 0)
-                add(device->GetFile(), ref + " read-back", true);
+                add(device->GetFile(), ref + " read-back", Kind::kReadBack);
             else
-                add(device->GetFile(), ref + " data");
-            add(device->GetBSDLFile(), ref + " BSDL");
-            add(device->GetDeviceOption()->GetBSDLFile(), ref + " BSDL");
-            add(device->GetISCDataFile(), ref + " ISC data");
-            add(device->GetMaskFile(), ref + " mask");
+                add(device->GetFile(), ref + " data", Kind::kDeviceInput);
+            add(device->GetBSDLFile(), ref + " BSDL", Kind::kDeviceInput);
+            add(device->GetDeviceOption()->GetBSDLFile(), ref + " BSDL", Kind::kDeviceInput);
+            add(device->GetISCDataFile(), ref + " ISC data", Kind::kDeviceInput);
+            add(device->GetMaskFile(), ref + " mask", Kind::kDeviceInput);
             if (const SecurityOption* security = device->GetDeviceOption()->GetSecurityOption())
-                add(security->GetBEKFileName(), "key");
+                add(security->GetBEKFileName(), "key", Kind::kDeviceInput);
         }
     }
     // The rest (vector files, a loader's devices' files) are the run's inputs.
     for (const std::string& path : ChainInputFiles(project))
-        add(path.c_str(), "input");
+        add(path.c_str(), "input", Kind::kRest);
     return files;
 }
 

@@ -24,7 +24,8 @@ std::string DeviceRef(const XcfChainDev& device);
 
 // Every file the project's devices name, in the order of the devices: each
 // input once, and each read-back's target once for each device that writes
-// it, so that two read-backs into one file meet each other.
+// it, so that two read-backs into one file meet each other, and a device
+// that reads a read-back's target meets it whichever comes first.
 std::vector<ChainFile> ChainFileRoles(XcfProject& project);
 
 // The files an open or running chain has in use in the process's record:

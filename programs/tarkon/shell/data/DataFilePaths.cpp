@@ -5,13 +5,7 @@
 #include <functional>
 #include <system_error>
 
-#include "chain/XcfChain.h"
-#include "chain/XcfChainDev.h"
-#include "chain/XcfDevOption.h"
-#include "chain/XcfFPGADevice.h"
-#include "chain/XcfFPGALoader.h"
-#include "chain/XcfFlashChain.h"
-#include "chain/XcfFlashDevice.h"
+#include "chain/XcfFileFields.h"
 #include "chain/XcfProject.h"
 #include "base/SameFile.h"
 #include "platform/xmlwalker/AtomicFile.h"
@@ -37,62 +31,11 @@ std::string ResolveDataFile(const std::string& chainFile, const std::string& pat
 
 namespace {
 
-// Called for every input file field of a project: its place, its text and
-// how to set it.
-using FieldVisit =
-    std::function<void(const std::string& place, const char* text, const std::function<void(const char*)>& set)>;
-
-void VisitDevice(const std::string& place, XcfChainDev* device, const FieldVisit& visit)
-{
-    if (device == nullptr)
-        return;
-    visit(place + "/file", device->GetFile(), [&](const char* p) { device->SetFile(p); });
-    visit(place + "/isc", device->GetISCDataFile(), [&](const char* p) { device->SetISCDataFilename(p); });
-    visit(place + "/mask", device->GetMaskFile(), [&](const char* p) { device->SetMaskFile(p); });
-    visit(place + "/bsdl", device->GetBSDLFile(), [&](const char* p) { device->SetBSDLFilename(p); });
-    XcfDevOption* option = device->GetDeviceOption();
-    visit(place + "/option-bsdl", option->GetBSDLFile(), [&](const char* p) { option->SetBSDLFile(p); });
-    for (int i = 0; i < option->GetVectorFileCount(); ++i)
-        visit(place + "/vectors" + std::to_string(i), option->GetIOVectorFile(i),
-              [&](const char* p) { option->SetIOVectorFile(i, p); });
-    if (USFOption* usf = option->GetUSFOption())
-        visit(place + "/usf", usf->GetUSFFile(), [&](const char* p) { usf->SetUSFFile(p); });
-    if (SecurityOption* security = option->GetSecurityOption())
-        visit(place + "/bek", security->GetBEKFileName(), [&](const char* p) { security->SetBEKFileName(p); });
-
-    XcfFPGALoader* loader = device->GetFPGALoader();
-    if (loader == nullptr)
-        return;
-    VisitDevice(place + "/cpld", loader->GetCPLDDeviceInfo(), visit);
-    VisitDevice(place + "/flash", loader->GetFlashDeviceInfo(), visit);
-    if (XcfFlashChain* flashes = loader->GetFlashChainInfo())
-        for (int i = 0; i < flashes->GetDeviceCount(); ++i)
-            VisitDevice(place + "/flash" + std::to_string(i), flashes->GetDevice(i), visit);
-    VisitDevice(place + "/fpga", loader->GetFPGADeviceInfo(), visit);
-}
-
-void VisitProject(XcfProject& project, const FieldVisit& visit)
-{
-    for (int c = 0; c < project.GetChainCount(); ++c) {
-        XcfChain* chain = project.GetChain(c);
-        for (int d = 0; chain != nullptr && d < chain->GetDeviceCount(); ++d)
-            VisitDevice(std::to_string(c) + "/" + std::to_string(d), chain->GetDevice(d), visit);
-    }
-}
-
 std::string TextOf(const char* text) { return text != nullptr ? text : ""; }
 
 } // namespace
 
-std::vector<std::string> ChainInputFiles(XcfProject& project)
-{
-    std::vector<std::string> files;
-    VisitProject(project, [&](const std::string&, const char* text, const std::function<void(const char*)>&) {
-        if (const std::string path = TextOf(text); !path.empty())
-            files.push_back(path);
-    });
-    return files;
-}
+std::vector<std::string> ChainInputFiles(XcfProject& project) { return chain::FileFieldTexts(project); }
 
 std::vector<std::string> GenerationInputs(const std::string& source, XcfProject* project,
                                           const std::vector<std::string>& more)
@@ -159,7 +102,7 @@ void ResolveChainDataFiles(XcfProject& project, const std::string& chainFile)
 ResolvedDataFiles ResolveChainDataFilesForRun(XcfProject& project, const std::string& chainFile)
 {
     ResolvedDataFiles out;
-    VisitProject(project, [&](const std::string& place, const char* text, const std::function<void(const char*)>& set) {
+    chain::VisitFileFields(project, [&](const std::string& place, const char* text, const std::function<void(const char*)>& set) {
         const std::string path = TextOf(text);
         const std::string resolved = ResolveDataFile(chainFile, path);
         if (resolved == path)
@@ -174,7 +117,7 @@ void RestoreChainDataFiles(XcfProject& project, const ResolvedDataFiles& resolve
 {
     if (resolved.fields.empty())
         return;
-    VisitProject(project, [&](const std::string& place, const char* text, const std::function<void(const char*)>& set) {
+    chain::VisitFileFields(project, [&](const std::string& place, const char* text, const std::function<void(const char*)>& set) {
         const auto found = resolved.fields.find(place);
         if (found != resolved.fields.end() && TextOf(text) == found->second.resolved)
             set(found->second.written.c_str());

@@ -76,6 +76,11 @@ std::string LogClashWords(const std::string& log, const bkit::LogKeptFiles& kept
     // program's settings, another program's logs, the database.
     if (const std::optional<bkit::FileInUse> use = bkit::FilesInUse::Find(log, bkit::WritePermit::Log(program)))
         return bkit::SameFileText("log", log, use->role, use->name);
+    return ChainLogWords(log);
+}
+
+std::string ChainLogWords(const std::string& log)
+{
     // A chain is the user's project whether or not this run reads it.
     std::string lower = log;
     for (char& c : lower)

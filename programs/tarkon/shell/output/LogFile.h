@@ -38,6 +38,8 @@ std::vector<std::string> SettingsFiles(const ShellContext& context);
 // none of them names, "log file <log> is a chain file"; empty when it may.
 // The command line and the File Locations dialog both ask it.
 std::string LogClashWords(const std::string& log, const bkit::LogKeptFiles& kept, const std::string& program);
+// "log file <log> is a chain file" for an existing chain file; else empty.
+std::string ChainLogWords(const std::string& log);
 
 // The text without every occurrence of the log hint.
 std::string WithoutLogHint(std::string_view text);

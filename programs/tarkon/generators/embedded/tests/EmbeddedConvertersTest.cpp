@@ -124,27 +124,45 @@ TEST_F(EmbeddedConverters, TkeRunsTheConverterAndShowsItsMessages)
     EXPECT_TRUE(fs::exists(Path("ten1.c")));
 }
 
-// The converter asks before it replaces an older tke_file.h; the window
-// asks in its box and hands the answer on. No keeps every file as it was.
-TEST_F(EmbeddedConverters, TkeAsksBeforeAnOlderHeaderIsReplaced)
+// The converter asks before it replaces an older tke_file.h or array; the
+// window asks each in its box and hands the answers on. A No keeps every
+// file as it was.
+TEST_F(EmbeddedConverters, TkeAsksBeforeAnOlderHeaderOrArrayIsReplaced)
 {
     WriteFile(Path("in.tke"), "____12.1\xF2\x12\x08\x13\xA5\x70\x7F");
-    WriteFile(Path("tke_file.h"), "a user's header");
-    WriteFile(Path("out1.c"), "an older array");
     const std::string header = Path("tke_file.h").string();
-    const std::string question = header + "\r\nThis file already exists\r\nOverwrite existing file?";
-
-    ui.answers = {0};
-    EXPECT_EQ(GenerateTkeToHex(context, {"TarkonE V12", Path("in.tke").string(), Path("out.c").string()}), -1);
-    EXPECT_EQ(ui.Texts("yesno"), std::vector<std::string>{question});
-    EXPECT_EQ(ReadFile(Path("tke_file.h")), "a user's header");
-    EXPECT_EQ(ReadFile(Path("out1.c")), "an older array");
-
-    ui.answers = {1};
-    EXPECT_EQ(GenerateTkeToHex(context, {"TarkonE V12", Path("in.tke").string(), "out.c"}), 0) << ui.Pane();
-    EXPECT_EQ(ui.Texts("yesno").size(), 2u);
-    EXPECT_NE(ReadFile(Path("tke_file.h")).find("Tarkon Embedded File"), std::string::npos);
-    EXPECT_NE(ReadFile(Path("out1.c")).find("unsigned char tke1"), std::string::npos);
+    const std::string array = Path("out1.c").string();
+    const auto question = [](const std::string& file) {
+        return file + "\r\nThis file already exists\r\nOverwrite existing file?";
+    };
+    const struct {
+        const char* name;
+        std::vector<int> answers;
+        std::vector<std::string> asked;
+        int result;
+    } cases[] = {
+        {"No to the header", {0}, {question(header)}, -1},
+        {"No to the array", {1, 0}, {question(header), question(array)}, -1},
+        {"Yes to both", {1, 1}, {question(header), question(array)}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(Path("tke_file.h"), "a user's header");
+        WriteFile(Path("out1.c"), "an older array");
+        tarkon::RecordingShellUi fresh;
+        context.ui = &fresh;
+        fresh.answers.assign(c.answers.begin(), c.answers.end());
+        EXPECT_EQ(GenerateTkeToHex(context, {"TarkonE V12", Path("in.tke").string(), "out.c"}), c.result)
+            << fresh.Pane();
+        EXPECT_EQ(fresh.Texts("yesno"), c.asked);
+        if (c.result == 0) {
+            EXPECT_NE(ReadFile(Path("tke_file.h")).find("Tarkon Embedded File"), std::string::npos);
+            EXPECT_NE(ReadFile(Path("out1.c")).find("unsigned char tke1"), std::string::npos);
+        } else {
+            EXPECT_EQ(ReadFile(Path("tke_file.h")), "a user's header");
+            EXPECT_EQ(ReadFile(Path("out1.c")), "an older array");
+        }
+    }
 }
 
 // The JEDEC file never takes the place of the composite file it is made from.

@@ -171,9 +171,9 @@ TEST(ReadOperationsRun, ASavedReadBackNamesTheOutputAsItsDesign)
 }
 
 // A read-back's target is an output of the run: one that is the chain
-// file, a file another device reads or another read-back's target, under
-// any spelling, is refused before the cable with the command line's words,
-// and no file changes.
+// file, a file another device reads (listed before it or after it) or
+// another read-back's target, under any spelling, is refused before the
+// cable with the command line's words, and no file changes.
 TEST(ReadOperationsRun, AReadBackIntoAFileInUseIsRefusedBeforeTheCable)
 {
     shelltest::TempFolder folder("readback-inuse");
@@ -182,15 +182,21 @@ TEST(ReadOperationsRun, AReadBackIntoAFileInUseIsRefusedBeforeTheCable)
     std::filesystem::copy_file(kExampleJedec, data);
     struct Case {
         const char* name;
-        std::string f1; // F1's read-back target
-        std::string f2; // F2's file: a read-back's target when read, else its data file
+        std::string f1; // F1's file: a read-back's target when read, else its data file
+        std::string f2; // F2's file, the same way
         bool f2Reads;
         std::string refusal;
+        bool f1Reads = true;
     };
     const Case cases[] = {
         {"the chain", chain, data, false, "output file " + chain + " is the chain file"},
         {"the chain by ./", folder.Path() + "/./c2.xcf", data, false, "is the chain file " + chain},
         {"another device's data file", folder.Path() + "/./u3.jed", data, false, "is the F2 data file " + data},
+        // The read-back listed before the devices that program from its
+        // file, and after one, under the one name they all give it.
+        {"the data file of the devices after it", data, data, false, "output file " + data + " is the F2 data file"},
+        {"the data file of the device before it", data, data, true, "output file " + data + " is the F1 data file",
+         false},
         {"two read-backs into one file", folder.File("r.jed"), folder.Path() + "/./r.jed", true,
          "output file " + folder.File("r.jed") + " is the F2 read-back file " + folder.Path() + "/./r.jed"},
         {"two read-backs, one spelling", folder.File("r.jed"), folder.File("r.jed"), true,
@@ -212,7 +218,8 @@ TEST(ReadOperationsRun, AReadBackIntoAFileInUseIsRefusedBeforeTheCable)
         if (c.f2Reads)
             replaceNth(1, "<Operation>Erase,Program,Verify</Operation>", "<Operation>Read and Save JEDEC</Operation>");
         replaceNth(0, "<File>u3.jed</File>", "<File>" + c.f1 + "</File>");
-        replaceNth(0, "<Operation>Erase,Program,Verify</Operation>", "<Operation>Read and Save JEDEC</Operation>");
+        if (c.f1Reads)
+            replaceNth(0, "<Operation>Erase,Program,Verify</Operation>", "<Operation>Read and Save JEDEC</Operation>");
         for (std::size_t at; (at = text.find("<File>u3.jed</File>")) != std::string::npos;)
             text.replace(at, 19, "<File>" + data + "</File>");
         shelltest::WriteText(chain, text);
