@@ -14,6 +14,7 @@
 #include "cable/CableLink.h"
 #include "chain/XcfFlashChain.h"
 #include "chain/XcfFlashDevice.h"
+#include "platform/system/StopSignals.h"
 #include "platform/usblink/UsbLink.h"
 #include "platform/usblink/UsbLinkFlash.h"
 #include "vecscript/ScriptEngine.h"
@@ -247,9 +248,25 @@ void ScriptEngine::RunDisableAfterFailure()
         return;
     const std::string saved = m_error;
     const std::string failed = m_failedFunction;
-    fnRunScriptFunction("DISABLE");
+    // A stop ends the operation as its own end does: the step that takes the
+    // FPGA out of its bridge instruction runs whole (a stop signal that
+    // comes meanwhile waits for it), and the stop stays asked afterwards.
+    const bool stopped = g_bstop.exchange(false);
+    {
+        const platform::StopsDeferred deferred;
+        fnRunScriptFunction("DISABLE");
+    }
+    if (stopped)
+        g_bstop = true;
     m_error = saved;
     m_failedFunction = failed;
+}
+
+void ScriptEngine::PlayFinalState()
+{
+    // Also after a stop: the board is left where the run says it ends.
+    const platform::StopsDeferred deferred;
+    Play(m_run.endReset ? "STATE RESET ;\n" : "STATE IDLE ;\n", true);
 }
 
 // ---- End steps ----
@@ -367,7 +384,7 @@ int ScriptEngine::RunSingle(const SingleRun& a)
             fnResetRun();
             return kVecScriptFailed;
         }
-        Play(m_run.endReset ? "STATE RESET ;\n" : "STATE IDLE ;\n", true);
+        PlayFinalState();
         if (fnGetUSBSupport() && m_attrs.patternRead) {
             m_attrs.patternRead = false;
             nUSBSetParallelFlash(false);
@@ -485,7 +502,7 @@ int ScriptEngine::RunChain(const ChainRun& a)
     if (VectorOpen()) {
         WriteVector(final);
     } else if (m_run.live) {
-        Play(final, true);
+        PlayFinalState();
         fnSetBufferAcess();
     }
     if (!CloseOutputs())
