@@ -4,6 +4,7 @@
 // re-initialisation, PROGRAMN toggle, final state) and the reset. Also the
 // function runner and the run-state services of the data statements.
 
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -333,7 +334,14 @@ int ScriptEngine::ToggleProgramN(bool liveHeaders)
 int ScriptEngine::WriteReadBackFile()
 {
     const std::string& path = m_run.readBackPath;
-    const bool raw = Contains(path, ".bit") || Contains(path, ".BIT");
+    // A raw image (".bin") takes the flash's bytes as well: it is
+    // programmed as its bytes stand, and Intel HEX text under that name
+    // would program back as its characters.
+    const size_t dot = path.rfind('.');
+    std::string ext = dot == std::string::npos ? std::string() : path.substr(dot);
+    for (char& c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const bool raw = Contains(path, ".bit") || Contains(path, ".BIT") || ext == ".bin";
     return raw ? fnWriteReadBackBits() : fnWriteReadBackHex(16);
 }
 

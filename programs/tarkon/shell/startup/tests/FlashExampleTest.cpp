@@ -514,6 +514,36 @@ TEST(FlashExample, ARawImageThatBeginsWithDataIsProgrammedByteForByte)
     EXPECT_EQ(state["flashes"][0]["memory"].get<std::string>().substr(0, expected.size()), expected);
 }
 
+// F1's read-back saved as an Intel HEX file and as a raw image, each
+// programmed into a fresh board's F1: the flash holds what was read.
+TEST(FlashExample, AReadBackProgramsF1BackInEitherForm)
+{
+    shelltest::TempFolder folder("flashreadback");
+    const Finished programmed = RunTarkon(folder, {"-infile", "examples/flash.xcf", "-cabletype", "SIM", "-o"}, kBoard,
+                                          "programmed");
+    ASSERT_EQ(programmed.code, 0) << programmed.output;
+    const std::string memory = programmed.board["flashes"][0]["memory"].get<std::string>();
+    nlohmann::json held = nlohmann::json::parse(shelltest::ReadText(kBoard));
+    held["flashes"][0]["memory"] = memory;
+    const std::string heldBoard = folder.File("held.json");
+    std::ofstream(heldBoard) << held.dump(2);
+    const std::size_t digits = 2 * 4096;
+    for (const char* name : {"rb.hex", "rb.bin"}) {
+        SCOPED_TRACE(name);
+        const std::string file = folder.File(name);
+        const std::string read = ChainWith(
+            folder, {{"<Operation>SPI Flash Erase,Program,Verify</Operation>", "<Operation>SPI Flash Read and Save</Operation>"},
+                     {"<DataSize>0</DataSize>", "<DataSize>4096</DataSize><ReadBackFile>" + file + "</ReadBackFile>"}});
+        const Finished saved = RunTarkon(folder, {"-infile", read, "-cabletype", "SIM", "-o"}, heldBoard, "read");
+        ASSERT_EQ(saved.code, 0) << saved.output;
+        const std::string back = ChainWith(folder, {{"<File>flash.mcs</File>", "<File>" + file + "</File>"}});
+        const Finished again = RunTarkon(folder, {"-infile", back, "-cabletype", "SIM", "-o"}, kBoard, "again");
+        EXPECT_EQ(again.code, 0) << again.output;
+        ASSERT_TRUE(again.board.is_object()) << again.output;
+        EXPECT_EQ(again.board["flashes"][0]["memory"].get<std::string>().substr(0, digits), memory.substr(0, digits));
+    }
+}
+
 // Ctrl-C at points spread over the flash run: the run ends as a stop, and
 // the FPGA has left its bridge instruction, whatever the flash was doing.
 TEST(FlashExample, AStopLeavesTheFpgaOutOfItsBridgeInstruction)
