@@ -167,6 +167,17 @@ TEST_F(Declarations, ABinaryBitstreamLosesItsHeaderBytesARawImageNone)
     EXPECT_THAT(Row("P"), ElementsAreArray(asRead));
 }
 
+// The run's data file is an ASCII bitstream by its extension in any case.
+TEST_F(Declarations, TheRunsAsciiBitstreamIsReadAsTextWhateverTheCaseOfItsExtension)
+{
+    for (const char* name : {"design.rbt", "design.RBT", "design.Rbt"}) {
+        e.Settings().dataPath = File(name, "ABCDEFGH\n1000000000000001\n");
+        const std::string buffer = std::string("R") + name[7] + name[8];
+        ASSERT_TRUE(e.fnDeclareData(buffer + "(--, --, FILE(--, --))")) << name << ": " << e.ErrorText();
+        EXPECT_THAT(Row(buffer), ElementsAreArray({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x80, 0x01})) << name;
+    }
+}
+
 TEST_F(Declarations, RowsThatDoNotFitTheFileFail)
 {
     const std::string three("\xFF\x01\x02", 3);
