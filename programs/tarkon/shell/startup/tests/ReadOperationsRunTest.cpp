@@ -337,12 +337,12 @@ BoardRun RunOnBoard(const shelltest::TempFolder& folder, const std::string& chai
     return r;
 }
 
-// U1's read-back saved as an ISC data file programs a fresh part back to
-// what the read part held, its USERCODE too, and leaves it out of
-// programming mode. A data file without the USERCODE the program step
+// U1's read-back saved as an ISC data file or a JEDEC file programs a fresh
+// part back to what the read part held, its USERCODE too, and leaves it out
+// of programming mode. A data file without the USERCODE the program step
 // writes (as the read-back wrote it before) is refused with the field's
 // name before the part is erased.
-TEST(ReadOperationsRun, AnOrbitPartsIscReadBackProgramsThePartBack)
+TEST(ReadOperationsRun, AnOrbitPartsReadBackProgramsThePartBackInEitherForm)
 {
     shelltest::TempFolder folder("iscroundtrip");
     const std::string orbit = programtest::kSource + "/sim/boards/orbit.json";
@@ -363,20 +363,24 @@ TEST(ReadOperationsRun, AnOrbitPartsIscReadBackProgramsThePartBack)
     }();
     ASSERT_TRUE(before.is_object());
 
+    // The ISC read-back, and the JEDEC one, whose U field carries the USERCODE alike.
     const std::string isc = folder.File("u1.isc");
-    const BoardRun read = RunOnBoard(folder, OrbitChain(folder, "read", "Read and Save JEDEC", isc), heldBoard);
-    ASSERT_EQ(read.code, 0) << read.output;
+    for (const std::string& file : {isc, folder.File("u1.jed")}) {
+        SCOPED_TRACE(file);
+        const BoardRun read = RunOnBoard(folder, OrbitChain(folder, "read", "Read and Save JEDEC", file), heldBoard);
+        ASSERT_EQ(read.code, 0) << read.output;
+        const BoardRun programmed =
+            RunOnBoard(folder, OrbitChain(folder, "program", "Erase,Program,Verify", file), orbit);
+        EXPECT_EQ(programmed.code, 0) << programmed.output;
+        ASSERT_TRUE(programmed.board.is_object()) << programmed.output;
+        const nlohmann::json& part = programmed.board["devices"][0];
+        EXPECT_EQ(part["fuseRows"], before["fuseRows"]);
+        EXPECT_EQ(part["usercode"], "0x12345678");
+        EXPECT_FALSE(part["programmingMode"].get<bool>());
+    }
     const std::string text = shelltest::ReadText(isc);
     EXPECT_NE(text.find(" data usercode ("), std::string::npos) << text;
     EXPECT_NE(text.find("12345678"), std::string::npos) << text;
-
-    const BoardRun programmed = RunOnBoard(folder, OrbitChain(folder, "program", "Erase,Program,Verify", isc), orbit);
-    EXPECT_EQ(programmed.code, 0) << programmed.output;
-    ASSERT_TRUE(programmed.board.is_object()) << programmed.output;
-    const nlohmann::json& part = programmed.board["devices"][0];
-    EXPECT_EQ(part["fuseRows"], before["fuseRows"]);
-    EXPECT_EQ(part["usercode"], "0x12345678");
-    EXPECT_FALSE(part["programmingMode"].get<bool>());
 
     // The same file without its usercode section, its transmission CRC made anew.
     const std::size_t at = text.find(",\r\n data usercode (");
