@@ -6,6 +6,7 @@
 #include <memory>
 
 #include <algorithm>
+#include <cctype>
 
 #include "dataconv/bitstream/BitstreamCodec.h"
 #include "vecscript/ScriptEngine.h"
@@ -99,6 +100,23 @@ bool Geometry(unsigned long bits, int& rows, int& width, std::string& error)
     return true;
 }
 
+// A binary bitstream file begins with the header its tools wrote; a raw
+// flash image (".bin" and any other file) is data from its first byte on,
+// and so is an image the suite converted itself.
+bool HasBitstreamHeader(const std::string& file)
+{
+    if (Contains(file, "tmpBitstream"))
+        return false;
+    const size_t dot = file.rfind('.');
+    const size_t slash = file.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return false;
+    std::string ext = file.substr(dot);
+    for (char& c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".bit" || ext == ".rbk" || ext == ".msk";
+}
+
 } // namespace
 
 bool ScriptEngine::fnLoadBitFile(const std::string& file, ScriptDataBuffer& buffer, int rows, int width)
@@ -116,7 +134,7 @@ bool ScriptEngine::fnLoadBitFile(const std::string& file, ScriptDataBuffer& buff
         return false;
     }
     // The header bytes become dummy bytes: all ones up to the first 0xFF.
-    bool header = !Contains(file, "tmpBitstream");
+    bool header = HasBitstreamHeader(file);
     RowFiller rowsOut(*this, buffer, rows, width);
     int c = 0;
     while ((c = std::fgetc(in.get())) != EOF) {

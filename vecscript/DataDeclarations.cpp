@@ -3,6 +3,7 @@
 // bitstream file.
 
 #include <algorithm>
+#include <cctype>
 
 #include "vecscript/ScriptEngine.h"
 #include "vecscript/ScriptText.h"
@@ -176,9 +177,13 @@ bool ScriptEngine::fnDeclareData(const std::string& statement)
                     m_error += "Missing Parameter: Bitstream file name required.\n";
                     return false;
                 }
-                const std::string ext = Trim(std::string_view(m_run.dataPath).substr(dot + 1));
-                loaded = ext == "RBT" || ext == "rbt" ? fnLoadRbtFile(file, buffer, rows, width)
-                                                      : fnLoadBitFile(file, buffer, rows, width);
+                std::string ext = Trim(std::string_view(m_run.dataPath).substr(dot + 1));
+                // An ASCII bitstream in any case of its extension: the binary
+                // loader would take its characters for data.
+                for (char& c : ext)
+                    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                loaded = ext == "rbt" ? fnLoadRbtFile(file, buffer, rows, width)
+                                      : fnLoadBitFile(file, buffer, rows, width);
                 if (loaded && static_cast<uint32_t>(fnGetCurrentRowSize(buffer)) < m_run.dataSize) {
                     m_error = "Number Of Processing Bytes is too big for the Data File.\n";
                     return false;

@@ -4,6 +4,7 @@
 // re-initialisation, PROGRAMN toggle, final state) and the reset. Also the
 // function runner and the run-state services of the data statements.
 
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include "cable/CableLink.h"
 #include "chain/XcfFlashChain.h"
 #include "chain/XcfFlashDevice.h"
+#include "platform/system/StopSignals.h"
 #include "platform/usblink/UsbLink.h"
 #include "platform/usblink/UsbLinkFlash.h"
 #include "vecscript/ScriptEngine.h"
@@ -247,9 +249,25 @@ void ScriptEngine::RunDisableAfterFailure()
         return;
     const std::string saved = m_error;
     const std::string failed = m_failedFunction;
-    fnRunScriptFunction("DISABLE");
+    // A stop ends the operation as its own end does: the step that takes the
+    // FPGA out of its bridge instruction runs whole (a stop signal that
+    // comes meanwhile waits for it), and the stop stays asked afterwards.
+    const bool stopped = g_bstop.exchange(false);
+    {
+        const platform::StopsDeferred deferred;
+        fnRunScriptFunction("DISABLE");
+    }
+    if (stopped)
+        g_bstop = true;
     m_error = saved;
     m_failedFunction = failed;
+}
+
+void ScriptEngine::PlayFinalState()
+{
+    // Also after a stop: the board is left where the run says it ends.
+    const platform::StopsDeferred deferred;
+    Play(m_run.endReset ? "STATE RESET ;\n" : "STATE IDLE ;\n", true);
 }
 
 // ---- End steps ----
@@ -316,7 +334,14 @@ int ScriptEngine::ToggleProgramN(bool liveHeaders)
 int ScriptEngine::WriteReadBackFile()
 {
     const std::string& path = m_run.readBackPath;
-    const bool raw = Contains(path, ".bit") || Contains(path, ".BIT");
+    // A raw image (".bin") takes the flash's bytes as well: it is
+    // programmed as its bytes stand, and Intel HEX text under that name
+    // would program back as its characters.
+    const size_t dot = path.rfind('.');
+    std::string ext = dot == std::string::npos ? std::string() : path.substr(dot);
+    for (char& c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const bool raw = Contains(path, ".bit") || Contains(path, ".BIT") || ext == ".bin";
     return raw ? fnWriteReadBackBits() : fnWriteReadBackHex(16);
 }
 
@@ -367,7 +392,7 @@ int ScriptEngine::RunSingle(const SingleRun& a)
             fnResetRun();
             return kVecScriptFailed;
         }
-        Play(m_run.endReset ? "STATE RESET ;\n" : "STATE IDLE ;\n", true);
+        PlayFinalState();
         if (fnGetUSBSupport() && m_attrs.patternRead) {
             m_attrs.patternRead = false;
             nUSBSetParallelFlash(false);
@@ -485,7 +510,7 @@ int ScriptEngine::RunChain(const ChainRun& a)
     if (VectorOpen()) {
         WriteVector(final);
     } else if (m_run.live) {
-        Play(final, true);
+        PlayFinalState();
         fnSetBufferAcess();
     }
     if (!CloseOutputs())

@@ -256,6 +256,7 @@ private:
     int ReadScript();
     int ReadStatements(const std::string& text);
     void RunDisableAfterFailure();
+    void PlayFinalState();
     void LiveEndSteps(int& result, bool chainForm);
     void Diagnose(bool eraseRows);
     void Reinitialize();

@@ -158,6 +158,7 @@ int ScriptEngine::ReadStatements(const std::string& text)
             return 0; // the rest of the file is not read
         if (g_bstop) {
             m_error += "Process aborted by user.\n";
+            RunDisableAfterFailure();
             return kVecScriptFailed;
         }
         const size_t sep = pending.find_first_of("#$;:", pos);

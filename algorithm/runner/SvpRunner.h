@@ -300,6 +300,9 @@ private:
     // After a stop in function `from` - 1: the operation's exit step, if it
     // lists one after it; kErrAborted.
     int LeaveOnStop(int list, const char* operation, int from, int functions);
+    // kErrName, told, when a scan of the operation reads a data field that
+    // neither the algorithm nor the data file holds; else 0.
+    int CheckDataFields(int list, const char* operation, int functions);
     int ExecuteInstructions(SVPFileStructure* node);
     int ExecuteSingleInstructions(SVPFileStructure* node);
     // Counts a statement: true once the run is past its budget.

@@ -167,6 +167,8 @@ int SvpRunner::Execute(unsigned char*, int, unsigned char*, int, const char* ope
     }
 
     const int functions = m_reader->GetNumberOfFunctions(list, operation);
+    if (const int missing = CheckDataFields(list, operation, functions); missing < 0)
+        return missing;
     for (int f = 0; f < functions; ++f) {
         const char* name = m_reader->GetOperationFunction(list, operation, f);
         SVPTokens* token = GetTokenFromTree(m_globalTokens.get(), name);
@@ -204,6 +206,48 @@ int SvpRunner::Execute(unsigned char*, int, unsigned char*, int, const char* ope
 
 namespace {
 
+// The data field a scan operand reads, when it names one by the fuse data's
+// naming ("Usercode_TDI[1]" gives Usercode_TDI); empty for literals,
+// expressions and the algorithm's own streams.
+std::string FieldOperand(const char* text)
+{
+    std::string_view t = text != nullptr ? Trim(text) : std::string_view();
+    while (!t.empty() && t.front() == '(')
+        t.remove_prefix(1);
+    std::size_t end = 0;
+    while (end < t.size() && (std::isalnum(static_cast<unsigned char>(t[end])) || t[end] == '_'))
+        ++end;
+    const std::string name(t.substr(0, end));
+    if (name.empty() || !std::isalpha(static_cast<unsigned char>(name[0])))
+        return {};
+    for (const char* suffix : {"_TDI", "_TDO", "_MASK"}) {
+        const std::size_t n = std::strlen(suffix);
+        if (name.size() > n && name.compare(name.size() - n, n, suffix) == 0)
+            return name;
+    }
+    return {};
+}
+
+// The fields the scans of a body read whatever the run meets: scans under
+// a condition, a TRY or a LOOP may never run, and are left out.
+void ScannedFields(SVPFileStructure* node, std::vector<std::string>& names)
+{
+    const int count = node != nullptr ? node->GetChildNumber() : 0;
+    for (int i = 0; i < count; ++i) {
+        SVPFileStructure* child = node->GetSubFileStructure(i);
+        if (child == nullptr)
+            continue;
+        const uint16_t op = child->GetInstructionOpcode();
+        if (op == SVPFileStructure::kIF || op == SVPFileStructure::kELSE || op == SVPFileStructure::kELSEIF ||
+            op == SVPFileStructure::kTRY || op == SVPFileStructure::kLoop)
+            continue;
+        for (const char* text : {child->GetTDI(), child->GetTDO(), child->GetMASK()})
+            if (std::string name = FieldOperand(text); !name.empty())
+                names.push_back(std::move(name));
+        ScannedFields(child, names);
+    }
+}
+
 bool NamesAnExit(const char* name)
 {
     std::string lower = name != nullptr ? name : "";
@@ -213,6 +257,33 @@ bool NamesAnExit(const char* name)
 }
 
 } // namespace
+
+// A data file without a field the operation's scans read (an ISC file
+// without its usercode section) is told by the field's name before the
+// first function runs: found by the scan that needs it, the part would be
+// erased and left in programming mode.
+int SvpRunner::CheckDataFields(int list, const char* operation, int functions)
+{
+    SVPFileStructure* root = m_reader->GetSVPFileStructure();
+    for (int f = 0; f < functions && root != nullptr; ++f) {
+        const char* function = m_reader->GetOperationFunction(list, operation, f);
+        SVPTokens* token = GetTokenFromTree(m_globalTokens.get(), function);
+        if (token == nullptr || token->m_nDeclarationIndex < 0)
+            continue; // the run itself reports a missing function
+        std::vector<std::string> names;
+        ScannedFields(root->GetSubFileStructure(token->m_nDeclarationIndex), names);
+        for (std::string& name : names) {
+            std::string field = name;
+            if (SearchDataField(field) != nullptr || SearchToken(name.c_str()) != nullptr)
+                continue;
+            const std::string line = "The data file has no " + name + " field, which " + std::string(function) +
+                                     " of the operation " + operation + " needs.\n";
+            ProcessException(0, 0, line.c_str());
+            return kErrName;
+        }
+    }
+    return 0;
+}
 
 // A stop in the middle of an operation ends it as its own end does: the
 // step that takes the part out of programming mode runs whole (a stop

@@ -187,6 +187,7 @@ TEST(BsdlReader, ValidBsdlInAnyLayoutIsRead)
          }()},
         {"no line end after the end statement", Chip().Text().substr(0, Chip().Text().size() - 1)},
         {"comments and blank lines after the end", Chip().Text() + "\n-- end of file\n   \n  -- done"},
+        {"a byte order mark before the first line", "\xEF\xBB\xBF" + Chip().Text()},
     };
     for (const Case& c : cases) {
         TempDir dir;

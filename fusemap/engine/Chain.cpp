@@ -213,6 +213,8 @@ void Engine::ReadPartStatement(FileChannel& ch)
         } else if (p.action != 'e' && p.action != 'm' && p.action != 'u') {
             if (std::FILE* f = OpenInput(jedec, "JEDEC"))
                 std::fclose(f);
+            else if (!NotAFileToRead(jedec).empty())
+                CannotOpen(jedec, true, &ch);
         }
     }
     CreatePartWork(p);

@@ -144,21 +144,31 @@ std::string Engine::TimeStamp(const std::string& label)
 void Engine::CannotOpen(const std::string& path, bool isError, FileChannel* ch)
 {
     Report(rt::kPlain, Format("(%s) Memory available [%8lu]", ProgramName().c_str(), 1002UL), nullptr, false);
-    Report(isError ? rt::kError : rt::kWarning, Format("(%s) cannot open <%s>", ProgramName().c_str(), path.c_str()),
-           ch, false);
+    std::string text = Format("(%s) cannot open <%s>", ProgramName().c_str(), path.c_str());
+    if (const std::string why = NotAFileToRead(path); !why.empty())
+        text += ": it " + why;
+    Report(isError ? rt::kError : rt::kWarning, text, ch, false);
 }
 
 std::FILE* Engine::OpenInDatabase(const std::string& name, std::string* found)
 {
+    // A database file that is there but no file to read is told, not taken
+    // for one that is missing.
+    const auto open = [this](const std::string& path) {
+        std::FILE* f = OpenForReading(path);
+        if (!f && !NotAFileToRead(path).empty())
+            CannotOpen(path, true, nullptr);
+        return f;
+    };
     if (name.find('/') == std::string::npos) {
         std::string p = m_databaseDir.empty() ? name : m_databaseDir + "/" + name;
-        if (std::FILE* f = std::fopen(p.c_str(), "rb")) {
+        if (std::FILE* f = open(p)) {
             if (found)
                 *found = p;
             return f;
         }
     }
-    std::FILE* f = std::fopen(name.c_str(), "rb");
+    std::FILE* f = open(name);
     if (f && found)
         *found = name;
     return f;
@@ -209,10 +219,13 @@ bool Engine::ParseOptions(int argc, const char* const* argv)
                 if (!value(&v))
                     return missing("InputFile");
                 o.inputFile = v;
-                std::FILE* f = std::fopen(o.inputFile.c_str(), "rb");
+                std::FILE* f = OpenForReading(o.inputFile);
                 if (!f) {
                     o.haveInput = false;
-                    OptionFail(Format("missing %s filename", "input"));
+                    if (const std::string why = NotAFileToRead(o.inputFile); !why.empty())
+                        OptionFail(Format("input file <%s>: it %s", o.inputFile.c_str(), why.c_str()));
+                    else
+                        OptionFail(Format("missing %s filename", "input"));
                     break;
                 }
                 std::fclose(f);
@@ -273,9 +286,12 @@ bool Engine::ParseOptions(int argc, const char* const* argv)
                 if (!value(&v))
                     return missing("TDO Response filename");
                 o.responseFile = v;
-                std::FILE* f = std::fopen(o.responseFile.c_str(), "rb");
-                if (!f)
+                std::FILE* f = OpenForReading(o.responseFile);
+                if (!f) {
+                    if (const std::string why = NotAFileToRead(o.responseFile); !why.empty())
+                        return OptionFail(Format("Response File <%s>: it %s", o.responseFile.c_str(), why.c_str()));
                     return missing("Response File");
+                }
                 std::fclose(f);
                 o.haveResponse = true;
                 break;

@@ -54,6 +54,14 @@ struct Engine::Options {
     bool KeepGoing() const { return (debug & 8) != 0; }
 };
 
+// A file the run reads, opened only when it is a regular file: a FIFO would
+// wait for a writer that may never come, and a folder or a device reads as
+// nothing or without end. Null otherwise, or when it cannot be opened.
+std::FILE* OpenForReading(const std::string& path);
+// Why path, which exists, is no file to read ("is a FIFO (a named pipe),
+// not a regular file"); empty for a regular file or a path that is missing.
+std::string NotAFileToRead(const std::string& path);
+
 // Roles of outputs that more than one place opens.
 inline constexpr const char* kResultsRole = "results";
 inline constexpr const char* kReadBackRole = "read-back JEDEC";

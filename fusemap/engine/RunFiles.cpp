@@ -8,6 +8,7 @@
 
 #include "base/FileDoor.h"
 #include "base/SameFile.h"
+#include "base/WholeFile.h"
 #include "fusemap/engine/EngineInternal.h"
 
 namespace fmap {
@@ -43,9 +44,24 @@ bool Exists(const std::string& path)
 
 } // namespace
 
+std::FILE* OpenForReading(const std::string& path)
+{
+    if (!bkit::CanReadRegularFile(path))
+        return nullptr;
+    return std::fopen(path.c_str(), "rb");
+}
+
+std::string NotAFileToRead(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return {};
+    return bkit::NotRegularFileWords(st.st_mode);
+}
+
 std::FILE* Engine::OpenInput(const std::string& path, const char* role)
 {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::FILE* f = OpenForReading(path);
     if (f)
         NoteInput(path, role, f);
     return f;

@@ -6,7 +6,7 @@
 
 #include "base/FileDoor.h"
 #include "base/PrivateTempDir.h"
-#include "fusemap/engine/FmapEngine.h"
+#include "fusemap/engine/EngineInternal.h"
 #include "platform/system/StopSignals.h"
 #include "platform/xmlwalker/AtomicFile.h"
 
@@ -79,7 +79,7 @@ extern "C" int KORDEL_IN(PLD_Dev* dev, const char* jedecFile, const char* action
     try {
         const std::string act = action;
         if (act == "p") {
-            std::FILE* f = jedecFile ? std::fopen(jedecFile, "rb") : nullptr;
+            std::FILE* f = jedecFile ? fmap::OpenForReading(jedecFile) : nullptr;
             if (!f)
                 return 2;
             std::fclose(f);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/WholeFile.h"
 #include "fusemap/tdotool/tdotool.h"
 #include "platform/xmlwalker/AtomicFile.h"
 
@@ -69,10 +70,9 @@ bool Tool::Start(int argc, const char* const* argv)
                 if (next >= argc)
                     return fail("missing InputFile filename");
                 m_input = argv[next++];
-                std::FILE* f = std::fopen(m_input.c_str(), "rb");
-                if (!f)
+                // A FIFO would hold the run until someone writes it.
+                if (!bkit::CanReadRegularFile(m_input))
                     return fail("missing input filename");
-                std::fclose(f);
             } else if (letter == 'O') {
                 if (next >= argc)
                     return fail("missing Expecting filename with TDO information filename");
@@ -455,10 +455,8 @@ extern "C" int TDO_OUT(const char* resultsFile, const char* outputFile, int getI
 {
     if (!resultsFile || !outputFile)
         return -2;
-    std::FILE* f = std::fopen(resultsFile, "rb");
-    if (!f)
+    if (!bkit::CanReadRegularFile(resultsFile))
         return -2;
-    std::fclose(f);
     const char* args[] = {"snagout", "-i", resultsFile, "-o", outputFile};
     int r;
     try {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -576,6 +578,53 @@ TEST(Chain, MatrixDeviceImageOfTheJedecFile)
     EXPECT_EQ(fmaptest::JedecField(image, 'E'), "0101");
     EXPECT_EQ(fmaptest::JedecField(image, 'K'), "0011");
     EXPECT_NE(image.find("QF16*"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// A FIFO, a folder or a device given where the run reads a file is refused
+// with what it is, before anything waits on it: a FIFO nobody writes held
+// the run forever.
+TEST(InputFiles, AnInputThatIsNoRegularFileIsRefusedWithoutWaiting)
+{
+    fmaptest::TempDir d;
+    const std::string fifo = d / "f.jdf";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_directories(d / "folder");
+    const std::string jedec = fmaptest::CopyData(d, "stride.jed");
+    // A database folder whose device file is the FIFO.
+    std::filesystem::create_directories(d / "db");
+    const std::string jdf = d / "db/syn_stride.jdf";
+    ASSERT_EQ(::mkfifo(jdf.c_str(), 0600), 0);
+    fmaptest::WriteFile(d / "chain", "syn_stride p 6 " + jedec + " /;\n");
+    fmaptest::WriteFile(d / "fifo_jedec", "syn_stride p 6 " + fifo + " /;\n");
+    const std::string isFifo = "is a FIFO (a named pipe), not a regular file";
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int result;
+        std::string said;
+    } cases[] = {
+        {"the chain a FIFO", {"-i", fifo}, fmap::kRunRejected, "input file <" + fifo + ">: it " + isFifo},
+        {"the chain a folder", {"-i", d / "folder"}, fmap::kRunRejected, "it is a folder, not a file"},
+        {"the chain a device", {"-i", "/dev/zero"}, fmap::kRunRejected, "it is a device or socket"},
+        {"the response a FIFO", {"-i", d / "chain", "-e", fifo}, fmap::kRunRejected, "Response File <" + fifo + ">"},
+        {"a JEDEC file a FIFO", {"-i", d / "fifo_jedec", "-d", "-p", fmaptest::DataDir()}, fmap::kRunStopped,
+         "cannot open <" + fifo + ">: it " + isFifo},
+        {"the device file a FIFO", {"-i", d / "chain", "-d", "-p", d / "db"}, fmap::kRunStopped,
+         "cannot open <" + jdf + ">: it " + isFifo},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineRun run;
+        EXPECT_EQ(run(c.args), c.result);
+        std::string said;
+        for (const std::string& m : run.messages)
+            said += m + "\n";
+        EXPECT_TRUE(run.Said(c.said)) << said;
+    }
 }
 
 } // namespace

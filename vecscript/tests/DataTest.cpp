@@ -138,13 +138,44 @@ TEST_F(Declarations, OnlyTheDataFileOfTheCallIsHeldToTheDataSize)
     EXPECT_TRUE(e.fnDeclareData("IMG(--, --, FILE(BIT, " + path + "))")) << e.ErrorText();
 }
 
-TEST_F(Declarations, ABinaryBitstreamLosesItsHeaderBytes)
+// Only a bitstream file, which begins with its header, loses its first
+// bytes: a raw image is data from its first byte on.
+TEST_F(Declarations, ABinaryBitstreamLosesItsHeaderBytesARawImageNone)
 {
     const std::string bytes("\x00\x11\x22\xFF\x33\x44", 6);
-    ASSERT_TRUE(e.fnDeclareData("B(--, --, FILE(BIT, " + File("a.bit", bytes) + "))"));
-    EXPECT_THAT(Row("B"), ElementsAreArray({0xFF, 0xFF, 0xFF, 0xFF, 0x33, 0x44}));
-    ASSERT_TRUE(e.fnDeclareData("T(--, --, FILE(BIT, " + File("tmpBitstream1.bit", bytes) + "))"));
-    EXPECT_THAT(Row("T"), ElementsAreArray({0x00, 0x11, 0x22, 0xFF, 0x33, 0x44}));
+    const std::vector<int> blanked = {0xFF, 0xFF, 0xFF, 0xFF, 0x33, 0x44};
+    const std::vector<int> asRead = {0x00, 0x11, 0x22, 0xFF, 0x33, 0x44};
+    const struct {
+        const char* file;
+        const std::vector<int>& row;
+    } cases[] = {
+        {"a.bit", blanked},  {"b.BIT", blanked},   {"c.rbk", blanked}, {"d.msk", blanked},
+        {"tmpBitstream1.bit", asRead}, {"image.bin", asRead}, {"image.BIN", asRead}, {"image", asRead},
+        {"x.bit.d/image", asRead},
+    };
+    for (const auto& c : cases) {
+        const std::string name = "N" + std::to_string(&c - cases);
+        if (std::string(c.file).find('/') != std::string::npos)
+            std::filesystem::create_directories(dir.Path("x.bit.d"));
+        ASSERT_TRUE(e.fnDeclareData(name + "(--, --, FILE(BIT, " + File(c.file, bytes) + "))")) << c.file;
+        EXPECT_THAT(Row(name), ElementsAreArray(c.row)) << c.file;
+    }
+    // The run's own data file is loaded by the same rule.
+    e.Settings().dataPath = File("flash.bin", bytes);
+    e.Settings().dataSize = 6;
+    ASSERT_TRUE(e.fnDeclareData("P(--, --, FILE(--, --))")) << e.ErrorText();
+    EXPECT_THAT(Row("P"), ElementsAreArray(asRead));
+}
+
+// The run's data file is an ASCII bitstream by its extension in any case.
+TEST_F(Declarations, TheRunsAsciiBitstreamIsReadAsTextWhateverTheCaseOfItsExtension)
+{
+    for (const char* name : {"design.rbt", "design.RBT", "design.Rbt"}) {
+        e.Settings().dataPath = File(name, "ABCDEFGH\n1000000000000001\n");
+        const std::string buffer = std::string("R") + name[7] + name[8];
+        ASSERT_TRUE(e.fnDeclareData(buffer + "(--, --, FILE(--, --))")) << name << ": " << e.ErrorText();
+        EXPECT_THAT(Row(buffer), ElementsAreArray({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x80, 0x01})) << name;
+    }
 }
 
 TEST_F(Declarations, RowsThatDoNotFitTheFileFail)

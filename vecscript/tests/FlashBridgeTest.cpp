@@ -154,6 +154,23 @@ TEST_F(FlashBridge, StoppingInTheProgressCallbackAbortsTheRun)
     EXPECT_EQ(nlohmann::json::parse(flash.board->DumpState())["devices"][0]["state"], "Test-Logic-Reset");
 }
 
+// A stop in the middle of the flash plays the script's own exit: in a run
+// that ends in Run-Test/Idle, where no reset would undo it, the FPGA has
+// left its bridge instruction.
+TEST_F(FlashBridge, AStopLeavesTheFpgaOutOfItsBridgeInstruction)
+{
+    host.record.onProgress = [](int value) {
+        if (value >= 1000)
+            g_bstop = true;
+    };
+    EXPECT_EQ(RunScript(call), -1);
+    EXPECT_EQ(Error(), "Process aborted by user.");
+    const nlohmann::json fpga = nlohmann::json::parse(flash.board->DumpState())["devices"][0];
+    EXPECT_EQ(fpga["state"], "Run-Test/Idle");
+    EXPECT_EQ(fpga["instruction"], "BYPASS");
+    EXPECT_LT(flash.Flash().Stats().pagePrograms, 256u) << "the stop came in the middle";
+}
+
 struct FaultCase {
     const char* name;
     std::function<void(sim::SpiFlashConfig&)> fault;

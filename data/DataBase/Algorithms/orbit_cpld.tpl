@@ -198,8 +198,11 @@ function fnVerify {
 	}
 }
 
+// The USERCODE is read with the rows: a read-back saved to a file programs
+// the part back as it was.
 function fnReadBack {
 	datastream ReadBack[Address_Length][Row_Width];
+	datastream UsercodeRead[1][Usercode_Length];
 	SIR 8 TDI (0xE1);
 	SDR Address_Length TDI (#0 ^ Address_Length);
 	SIR 8 TDI (0xE3);
@@ -207,11 +210,17 @@ function fnReadBack {
 	repeat RowCount {
 		SDR Row_Width TDI (#0 ^ Row_Width) TDO (ReadBack);
 	}
+	SIR 8 TDI (0x17);
+	UsercodeRead.row = 1;
+	SDR Usercode_Length TDI (#0 ^ Usercode_Length) TDO (UsercodeRead);
 }
 
 function fnSave {
 	fopen SaveFile att "w" format "SVF_Plus";
 	fwrite SaveFile (FuseArray_TDI,ReadBack);
+	fclose SaveFile;
+	fopen SaveFile att "wa" format "SVF_Plus";
+	fwrite SaveFile (Usercode_TDI,UsercodeRead);
 	fclose SaveFile;
 }
 

@@ -255,7 +255,7 @@ int CKestradApp::ConsoleRun()
         tarkon::NoteRunEnding(m_context, "Kestrad Programmer: " + m_hardware->StatusText());
         return kExitNotApplied;
     }
-    m_hardware->SwitchVcc(true);
+    // The supply comes on inside the run, once every check has passed.
     // Ctrl-C and SIGTERM are the user's stop itself, as Yes to the window's
     // "Abort Operation?": the run ends at its next check without asking,
     // also where nobody could answer.

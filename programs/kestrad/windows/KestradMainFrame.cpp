@@ -382,8 +382,9 @@ void CMainFrame::OnCommand(std::uint32_t id)
             });
             break;
         case kDownload:
+            // The run switches the supply on itself once its checks have
+            // passed: no failure or question of the check waits powered.
             StartRun([this] {
-                m_guiHardware->SwitchVcc(true);
                 m_deviceSetup->Download();
                 m_guiHardware->SwitchVcc(false);
             });

@@ -484,6 +484,81 @@ TEST(KestradPanelForms, CheckConfigurationPowersTheSocketOnlyOnceEveryStepHasPas
     }
 }
 
+// Download on the same DN-256: its check runs first, and the socket stays
+// unpowered, lamp and supply, while a missing data file's failure box and
+// the key dialog wait; the supply comes on only once every check has
+// passed, for the run, and goes off after it.
+TEST(KestradPanelForms, DownloadPowersTheSocketOnlyOnceEveryCheckHasPassed)
+{
+    Panels f;
+    std::string error;
+    f.board = sim::SimBoard::Load(std::string(TARKON_SOURCE_DIR) + "/sim/boards/kestrad_dunor.json", error);
+    ASSERT_TRUE(f.board) << error;
+    sim::SetCurrentBoard(f.board);
+    f.frame.OpenDocumentFile(f.project);
+    ASSERT_EQ(f.Status(), "Ready");
+    f.Enter("deviceName", "dn256");
+    auto* lamp = f.Find<widgets::CLed>("ledVcc");
+    ASSERT_NE(lamp, nullptr);
+    const auto powered = [&] {
+        const bool lit = lamp->m_nState == 0;
+        const bool supply = f.frame.GetHardwarePanel().VccOn();
+        const bool socket = f.board->Responder() && f.board->Responder()->PowersChain();
+        return std::string(lit ? "lamp " : "") + (supply ? "supply " : "") + (socket ? "socket" : "");
+    };
+    const auto download = [&](const char* what) {
+        SCOPED_TRACE(what);
+        const std::size_t before = f.Pane().size();
+        f.frame.Action(kestrad::kcmd::kDownload)->trigger();
+        EXPECT_TRUE(WaitFor([&] { return !f.frame.Busy(); }, 60));
+        EXPECT_EQ(powered(), "") << "after the run";
+        return f.Pane().substr(before);
+    };
+
+    // A data file that is not there: told in a box, the socket unpowered.
+    f.Choose("operationList", "Erase,Program,Verify");
+    f.Enter("dataFile", f.shell.folder.File("project/none.jed"));
+    {
+        std::string atBox = "not shown";
+        AnswerNext<QMessageBox> ok([&](QMessageBox& b) {
+            atBox = powered();
+            QTest::mouseClick(b.button(QMessageBox::Ok), Qt::LeftButton);
+        });
+        const std::string pane = download("no data file");
+        EXPECT_TRUE(ok.seen) << pane;
+        EXPECT_EQ(atBox, "") << "while the data file's failure is told";
+        EXPECT_EQ(pane.find("Chain Verification"), std::string::npos) << pane;
+        EXPECT_EQ(f.Status(), "FAILED") << pane;
+    }
+    // The key dialog of a protect-key operation waits unpowered, and a
+    // closed one fails the run before the socket is touched.
+    f.Enter("dataFile", "");
+    f.Choose("accessList", "Advanced Security Keys Programming");
+    {
+        AnswerNext<CFlashProtectKeyDlg> cancel([](CFlashProtectKeyDlg& d) { d.reject(); });
+        f.Choose("operationList", "Security Program Flash Protect Key");
+        ASSERT_TRUE(cancel.seen);
+    }
+    {
+        std::string atDialog = "not asked";
+        AnswerNext<CFlashProtectKeyDlg> cancel([&](CFlashProtectKeyDlg& d) {
+            atDialog = powered();
+            d.reject();
+        });
+        shellqt::BoxesAnswered boxes({});
+        const std::string pane = download("no key");
+        EXPECT_EQ(atDialog, "") << "while the key dialog waits";
+        EXPECT_EQ(pane.find("Chain Verification"), std::string::npos) << pane;
+    }
+    // Every check passed: the run powers the socket and the part is programmed.
+    f.Choose("accessList", "JTAG 1532 Mode");
+    f.Choose("operationList", "Erase,Program,Verify");
+    f.Enter("dataFile", f.shell.folder.File("project/u3.jed"));
+    const std::string pane = download("the JEDEC file");
+    EXPECT_NE(pane.find("JTAG Chain Verification. No Error."), std::string::npos) << pane;
+    EXPECT_EQ(f.Status(), "PASSED") << pane;
+}
+
 TEST(KestradPanelForms, AnIscRadioClickedFromATypedFieldSwitchesTheRows)
 {
     Panels f;

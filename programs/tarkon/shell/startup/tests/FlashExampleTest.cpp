@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -475,6 +476,103 @@ TEST(FlashExample, ItsSvfTwinProgramsAFreshBoardAlike)
     const nlohmann::json state = simtest::PlaySvf(openocd, kBoard, svf, folder.File("state.json"));
     ASSERT_TRUE(state.is_object());
     EXPECT_EQ(state["flashes"][0]["memory"].get<std::string>().substr(0, expected.size()), expected);
+}
+
+// A raw image whose first bytes are data, not the all-ones a bitstream
+// begins with: the live run and its SVF twin put every byte into F1 as the
+// file holds it.
+TEST(FlashExample, ARawImageThatBeginsWithDataIsProgrammedByteForByte)
+{
+    shelltest::TempFolder folder("flashraw");
+    std::string image(6000, '\0');
+    for (std::size_t i = 0; i < image.size(); ++i)
+        image[i] = static_cast<char>((7 * i + 3) % 256);
+    ASSERT_NE(static_cast<uint8_t>(image[0]), 0xFF);
+    const std::string bin = folder.File("f0.bin");
+    std::ofstream(bin, std::ios::binary) << image;
+    std::string expected;
+    for (char c : image) {
+        expected += "0123456789ABCDEF"[static_cast<uint8_t>(c) >> 4];
+        expected += "0123456789ABCDEF"[static_cast<uint8_t>(c) & 0xF];
+    }
+    const std::string chain = ChainWith(folder, {{"<File>flash.mcs</File>", "<File>" + bin + "</File>"}});
+
+    const Finished live = RunTarkon(folder, {"-infile", chain, "-cabletype", "SIM", "-o"}, kBoard, "run");
+    EXPECT_EQ(live.code, 0) << live.output;
+    ASSERT_TRUE(live.board.is_object()) << live.output;
+    EXPECT_EQ(live.board["flashes"][0]["memory"].get<std::string>().substr(0, expected.size()), expected);
+
+    const std::string openocd = simtest::FindProgram("openocd");
+    if (openocd.empty())
+        GTEST_SKIP() << "openocd is not installed";
+    const std::string svf = folder.File("raw.svf");
+    const Finished built =
+        RunTarkon(folder, {"-infile", chain, "-oft", "-svf_rev_d", "-outfile", svf, "-o"}, kBoard, "svf");
+    ASSERT_EQ(built.code, 0) << built.output;
+    const nlohmann::json state = simtest::PlaySvf(openocd, kBoard, svf, folder.File("state.json"));
+    ASSERT_TRUE(state.is_object());
+    EXPECT_EQ(state["flashes"][0]["memory"].get<std::string>().substr(0, expected.size()), expected);
+}
+
+// F1's read-back saved as an Intel HEX file and as a raw image, each
+// programmed into a fresh board's F1: the flash holds what was read.
+TEST(FlashExample, AReadBackProgramsF1BackInEitherForm)
+{
+    shelltest::TempFolder folder("flashreadback");
+    const Finished programmed = RunTarkon(folder, {"-infile", "examples/flash.xcf", "-cabletype", "SIM", "-o"}, kBoard,
+                                          "programmed");
+    ASSERT_EQ(programmed.code, 0) << programmed.output;
+    const std::string memory = programmed.board["flashes"][0]["memory"].get<std::string>();
+    nlohmann::json held = nlohmann::json::parse(shelltest::ReadText(kBoard));
+    held["flashes"][0]["memory"] = memory;
+    const std::string heldBoard = folder.File("held.json");
+    std::ofstream(heldBoard) << held.dump(2);
+    const std::size_t digits = 2 * 4096;
+    for (const char* name : {"rb.hex", "rb.bin"}) {
+        SCOPED_TRACE(name);
+        const std::string file = folder.File(name);
+        const std::string read = ChainWith(
+            folder, {{"<Operation>SPI Flash Erase,Program,Verify</Operation>", "<Operation>SPI Flash Read and Save</Operation>"},
+                     {"<DataSize>0</DataSize>", "<DataSize>4096</DataSize><ReadBackFile>" + file + "</ReadBackFile>"}});
+        const Finished saved = RunTarkon(folder, {"-infile", read, "-cabletype", "SIM", "-o"}, heldBoard, "read");
+        ASSERT_EQ(saved.code, 0) << saved.output;
+        const std::string back = ChainWith(folder, {{"<File>flash.mcs</File>", "<File>" + file + "</File>"}});
+        const Finished again = RunTarkon(folder, {"-infile", back, "-cabletype", "SIM", "-o"}, kBoard, "again");
+        EXPECT_EQ(again.code, 0) << again.output;
+        ASSERT_TRUE(again.board.is_object()) << again.output;
+        EXPECT_EQ(again.board["flashes"][0]["memory"].get<std::string>().substr(0, digits), memory.substr(0, digits));
+    }
+}
+
+// Ctrl-C at points spread over the flash run: the run ends as a stop, and
+// the FPGA has left its bridge instruction, whatever the flash was doing.
+TEST(FlashExample, AStopLeavesTheFpgaOutOfItsBridgeInstruction)
+{
+    shelltest::TempFolder folder("flashbridge");
+    const std::string chain = ChainWithOperation(folder, "SPI Flash Erase,Program,Verify");
+    const Finished full = RunTarkon(folder, {"-infile", chain, "-cabletype", "SIM", "-o"}, kBoard, "full");
+    ASSERT_EQ(full.code, 0) << full.output;
+    const long edges = full.board["risingEdges"].get<long>();
+    ASSERT_GT(edges, 100);
+    for (int k = 1; k <= 6; ++k) {
+        const std::string at = std::to_string(edges * k / 7);
+        SCOPED_TRACE("a stop at edge " + at);
+        const std::string state = folder.File("stop" + at + ".json");
+        // A test run in a shell's background would hand on an ignored SIGINT.
+        const sighandler_t interrupt = std::signal(SIGINT, SIG_DFL);
+        const programtest::Started s = programtest::StartTarkon(
+            folder, {"-infile", chain, "-cabletype", "SIM", "-o"}, "stop" + at,
+            {"TARKON_SIM_BOARD=" + kBoard, "TARKON_SIM_DUMP=" + state, "TARKON_SIM_STOP_AT_EDGE=" + at});
+        std::signal(SIGINT, interrupt);
+        const programtest::Ended e = programtest::Wait(s);
+        const std::string output = shelltest::ReadText(s.outPath);
+        EXPECT_EQ(e.code, -11) << output;
+        EXPECT_NE(output.find("Process aborted by user."), std::string::npos) << output;
+        const nlohmann::json board = nlohmann::json::parse(shelltest::ReadText(state), nullptr, false);
+        ASSERT_TRUE(board.is_object()) << output;
+        const std::string instruction = board["devices"][0]["instruction"].get<std::string>();
+        EXPECT_EQ(instruction.rfind("SPI_PROGRAM", 0), std::string::npos) << instruction << "\n" << output;
+    }
 }
 
 // The files named tmpBitstream* under dir, its subfolders included.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/tests/InUseKinds.h"
+#include "dataconv/isc/IscCodec.h"
 #include "dataconv/tests/TestSupport.h"
 #include "programs/tarkon/shell/startup/tests/ProgramRunSupport.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
@@ -282,6 +283,134 @@ TEST(ReadOperationsRun, TheEbrOfABitstreamPartIsListedThroughItsPattern)
     EXPECT_NE(listing.find("//Row21\r\n0A8A4ACA\r\n//Row22\r\n\r\n"), std::string::npos) << listing;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.Path()))
         EXPECT_NE(entry.path().extension(), ".ebr") << entry.path();
+}
+
+} // namespace
+
+namespace {
+
+// The Orbit board's three parts in a chain, U1 with the operation and data
+// file given, the others passed over; the chain file's path.
+std::string OrbitChain(const shelltest::TempFolder& folder, const std::string& name, const std::string& operation,
+                       const std::string& file)
+{
+    const struct {
+        const char* name;
+        const char* idcode;
+        const char* package;
+        const char* pon;
+    } parts[] = {{"or32", "0x0103256B", "TQFP44", "OR32-5T44C"},
+                 {"or64", "0x0106456B", "TQFP44", "OR64-5T44C"},
+                 {"or128", "0x0112856B", "TQFP100", "OR128-5T100C"}};
+    std::string t = "<?xml version='1.0' encoding='utf-8' ?>\n<!DOCTYPE\t\tqorXCF\tSYSTEM\t\"QorXCF.dtd\" >\n"
+                    "<qorXCF version=\"18.0.2\">\n\t<Chain>\n\t\t<Comm>JTAG</Comm>\n";
+    for (int i = 0; i < 3; ++i) {
+        t += "\t\t<Device>\n\t\t\t<Pos>" + std::to_string(i + 1) + "</Pos>\n\t\t\t<Ref>U" + std::to_string(i + 1) +
+             "</Ref>\n\t\t\t<Vendor>Tarkon</Vendor>\n\t\t\t<Family>Orbit</Family>\n\t\t\t<Name>" + parts[i].name +
+             "</Name>\n\t\t\t<IDCode>" + parts[i].idcode + "</IDCode>\n\t\t\t<Package>" + parts[i].package +
+             "</Package>\n\t\t\t<PON>" + parts[i].pon +
+             "</PON>\n\t\t\t<Bypass>\n\t\t\t\t<InstrLen>8</InstrLen>\n\t\t\t\t<InstrVal>11111111</InstrVal>\n"
+             "\t\t\t\t<BScanLen>1</BScanLen>\n\t\t\t\t<BScanVal>0</BScanVal>\n\t\t\t</Bypass>\n";
+        if (i == 0)
+            t += "\t\t\t<File>" + file + "</File>\n";
+        t += "\t\t\t<Operation>" + (i == 0 ? operation : std::string("Bypass")) +
+             "</Operation>\n\t\t\t<Option>\n\t\t\t\t<SVFVendor>JTAG STANDARD</SVFVendor>\n"
+             "\t\t\t\t<SVFProcessor>SVF Processor</SVFProcessor>\n\t\t\t</Option>\n\t\t</Device>\n";
+    }
+    t += "\t</Chain>\n\t<ProjectOptions>\n\t\t<Program>SEQUENTIAL</Program>\n\t\t<Process>ENTIRED "
+         "CHAIN</Process>\n\t</ProjectOptions>\n</qorXCF>\n";
+    const std::string path = folder.File(name + ".xcf");
+    shelltest::WriteText(path, t);
+    return path;
+}
+
+struct BoardRun {
+    int code = 1000;
+    std::string output;
+    nlohmann::json board;
+};
+
+BoardRun RunOnBoard(const shelltest::TempFolder& folder, const std::string& chain, const std::string& board)
+{
+    static int runs = 0;
+    const std::string tag = "orbit" + std::to_string(++runs);
+    const std::string dump = folder.File(tag + ".json");
+    const programtest::Started started = programtest::StartTarkon(
+        folder, {"-infile", chain, "-cabletype", "sim", "-o"}, tag,
+        {"TARKON_SIM_BOARD=" + board, "TARKON_SIM_DUMP=" + dump});
+    const programtest::Ended end = programtest::Wait(started);
+    BoardRun r{end.ended ? end.code : 1000, shelltest::ReadText(started.outPath), {}};
+    r.board = nlohmann::json::parse(shelltest::ReadText(dump), nullptr, false);
+    return r;
+}
+
+// U1's read-back saved as an ISC data file or a JEDEC file programs a fresh
+// part back to what the read part held, its USERCODE too, and leaves it out
+// of programming mode. A data file without the USERCODE the program step
+// writes (as the read-back wrote it before) is refused with the field's
+// name before the part is erased.
+TEST(ReadOperationsRun, AnOrbitPartsReadBackProgramsThePartBackInEitherForm)
+{
+    shelltest::TempFolder folder("iscroundtrip");
+    const std::string orbit = programtest::kSource + "/sim/boards/orbit.json";
+    // U1 holding every third row programmed and a USERCODE of its own.
+    nlohmann::json held = nlohmann::json::parse(shelltest::ReadText(orbit));
+    nlohmann::json& u1 = held["devices"][0];
+    const int rows = u1["fuseArray"]["rows"].get<int>(), width = u1["fuseArray"]["width"].get<int>();
+    nlohmann::json contents = nlohmann::json::array();
+    for (int r = 0; r < rows; ++r)
+        contents.push_back(std::string(static_cast<std::size_t>(width), r % 3 == 1 ? '0' : '1'));
+    u1["fuseArray"]["contents"] = contents;
+    u1["usercode"] = "0x12345678";
+    const std::string heldBoard = folder.File("held.json");
+    shelltest::WriteText(heldBoard, held.dump(2));
+    const nlohmann::json before = [&] {
+        const BoardRun nothing = RunOnBoard(folder, OrbitChain(folder, "idle", "Bypass", ""), heldBoard);
+        return nothing.board["devices"][0];
+    }();
+    ASSERT_TRUE(before.is_object());
+
+    // The ISC read-back, and the JEDEC one, whose U field carries the USERCODE alike.
+    const std::string isc = folder.File("u1.isc");
+    for (const std::string& file : {isc, folder.File("u1.jed")}) {
+        SCOPED_TRACE(file);
+        const BoardRun read = RunOnBoard(folder, OrbitChain(folder, "read", "Read and Save JEDEC", file), heldBoard);
+        ASSERT_EQ(read.code, 0) << read.output;
+        const BoardRun programmed =
+            RunOnBoard(folder, OrbitChain(folder, "program", "Erase,Program,Verify", file), orbit);
+        EXPECT_EQ(programmed.code, 0) << programmed.output;
+        ASSERT_TRUE(programmed.board.is_object()) << programmed.output;
+        const nlohmann::json& part = programmed.board["devices"][0];
+        EXPECT_EQ(part["fuseRows"], before["fuseRows"]);
+        EXPECT_EQ(part["usercode"], "0x12345678");
+        EXPECT_FALSE(part["programmingMode"].get<bool>());
+    }
+    const std::string text = shelltest::ReadText(isc);
+    EXPECT_NE(text.find(" data usercode ("), std::string::npos) << text;
+    EXPECT_NE(text.find("12345678"), std::string::npos) << text;
+
+    // The same file without its usercode section, its transmission CRC made anew.
+    const std::size_t at = text.find(",\r\n data usercode (");
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t end = text.find("\n )", at + 3);
+    ASSERT_NE(end, std::string::npos);
+    std::string without = text.substr(0, at) + text.substr(end + 3);
+    const std::string noUsercode = folder.File("nousercode.isc");
+    shelltest::WriteText(noUsercode, without);
+    const std::string crc = without.substr(without.size() - 4);
+    char fresh[8];
+    std::snprintf(fresh, sizeof fresh, "%.4X", GetCRCTramission(noUsercode.c_str(), crc.c_str()));
+    without.replace(without.size() - 4, 4, fresh);
+    shelltest::WriteText(noUsercode, without);
+    const BoardRun refused =
+        RunOnBoard(folder, OrbitChain(folder, "refused", "Erase,Program,Verify", noUsercode), orbit);
+    EXPECT_EQ(refused.code, -11) << refused.output;
+    EXPECT_EQ(refused.output.find("Transmission CRC"), std::string::npos) << refused.output;
+    EXPECT_NE(refused.output.find("The data file has no Usercode_TDI field, which fnProgram"), std::string::npos)
+        << refused.output;
+    ASSERT_TRUE(refused.board.is_object()) << refused.output;
+    EXPECT_EQ(refused.board["devices"][0]["counters"]["erases"], 0) << "the part was not erased";
+    EXPECT_FALSE(refused.board["devices"][0]["programmingMode"].get<bool>());
 }
 
 } // namespace
