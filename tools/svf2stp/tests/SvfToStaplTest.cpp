@@ -259,6 +259,22 @@ TEST_F(Svf2Stapl, ALongScanIsOneStatementThatEveryPlayerComparesAlike)
     }
 }
 
+// Exit2-DR to Update-DR is one clock: the STAPL moves pass Update-DR once,
+// with no second Capture-DR and Update-DR that would program a row.
+TEST_F(Svf2Stapl, AStatePathFromExit2DrPassesUpdateDrOnce)
+{
+    const fs::path svf = Path("exit2.svf");
+    WriteText(svf, "STATE RESET;\nENDDR DRPAUSE;\nSDR 32 TDI (12345678);\nSTATE DREXIT2 DRUPDATE IDLE;\n"
+                   "RUNTEST 10 TCK;\nSDR 32 TDI (0);\n");
+    ExpectSameOnBoard(svf, sim::DefaultBoardText(), kPasses);
+    const std::string stapl = ReadText(Path("exit2.stp"));
+    const std::size_t scan = stapl.find("DRSCAN 32, $12345678");
+    ASSERT_NE(scan, std::string::npos) << stapl;
+    const std::string between = stapl.substr(scan, stapl.find("DRSCAN", scan + 1) - scan);
+    EXPECT_EQ(between.find("DRCAPTURE"), std::string::npos) << between;
+    EXPECT_NE(between.find("WAIT"), std::string::npos) << between;
+}
+
 TEST_F(Svf2Stapl, SharedFilesLeaveTheBoardAsTheSvfPlayerDoes)
 {
     const fs::path shared = fs::path(TARKON_TESTDATA_DIR) / "svf";
