@@ -60,14 +60,15 @@ TEST(SvfDeviceRun, TheSvfDevicePassesBetweenTheOthers)
 }
 
 // A STATE path through Exit2-DR to Update-DR updates the register once: on a
-// part in programming mode a second Update-DR would program the next row
-// with what it captured, a row the file never gave.
+// part in programming mode a second Update-DR programs the next row with
+// what it captured, and the file's next row lands one further on.
 TEST(SvfDeviceRun, AStatePathFromExit2DrUpdatesTheRegisterOnce)
 {
     shelltest::TempFolder folder("svfdevice");
     const std::string svf = folder.File("program.svf");
     shelltest::WriteText(svf, "STATE RESET;\nSTATE IDLE;\nSIR 8 TDI (E8);\nRUNTEST 10 TCK;\nSIR 8 TDI (E1);\n"
                               "SDR 3 TDI (0);\nSIR 8 TDI (E2);\nENDDR DRPAUSE;\nSDR 32 TDI (12345678);\n"
+                              "STATE DREXIT2 DRUPDATE IDLE;\nRUNTEST 200 TCK;\nSDR 32 TDI (87654321);\n"
                               "STATE DREXIT2 DRUPDATE IDLE;\nRUNTEST 200 TCK;\nSIR 8 TDI (EF);\nSTATE RESET;\n");
     // The chain of the SVF device alone, on a board of the one part it drives.
     std::string text = shelltest::ReadText(ExampleChain(folder, svf));
@@ -93,9 +94,11 @@ TEST(SvfDeviceRun, AStatePathFromExit2DrUpdatesTheRegisterOnce)
     const nlohmann::json state = nlohmann::json::parse(shelltest::ReadText(dump));
     const std::vector<std::string> rows = state["devices"][0]["fuseRows"].get<std::vector<std::string>>();
     ASSERT_EQ(rows.size(), 8u);
-    EXPECT_NE(rows[0], rows[7]) << "the row the file programs";
-    for (std::size_t r = 1; r < rows.size(); ++r)
-        EXPECT_EQ(rows[r], rows[7]) << "row " << r << " stays erased";
+    EXPECT_EQ(rows[0], "12345678");
+    EXPECT_EQ(rows[1], "87654321");
+    for (std::size_t r = 2; r < rows.size(); ++r)
+        EXPECT_EQ(rows[r], "FFFFFFFF") << "row " << r << " stays erased";
+    EXPECT_EQ(state["devices"][0]["counters"]["programsLost"], 0);
 }
 
 TEST(SvfDeviceRun, AWrongTdoFailsTheDeviceWithItsLine)
