@@ -11,7 +11,7 @@ namespace stapl {
 
 namespace {
 
-using platform::jtag::ShiftFreePath;
+using platform::jtag::ShortestPath;
 using platform::jtag::TmsPath;
 using platform::jtag::Walk;
 
@@ -63,7 +63,7 @@ int CableBackend::Move(TapState from, TmsPath path)
         return Clock(TmsPath{(path.pattern << 1) | 1u, path.clocks + 1}, to);
     }
     if (after == AfterShift::AtPause)
-        return Clock(ShiftFreePath(m_afterIr ? TapState::PauseIR : TapState::PauseDR, to), to);
+        return Clock(ShortestPath(m_afterIr ? TapState::PauseIR : TapState::PauseDR, to), to);
     return Clock(path, to);
 }
 

@@ -9,7 +9,7 @@
 
 namespace stapl {
 
-using platform::jtag::ShiftFreePath;
+using platform::jtag::ShortestPath;
 using platform::jtag::TmsPath;
 
 namespace {
@@ -130,7 +130,7 @@ int TapEngine::Ensure()
     if (m_trace)
         m_out.Trace("STATE\tRESET;\n");
     Enter(TapState::TestLogicReset, true);
-    rc = m_backend.Move(TapState::TestLogicReset, ShiftFreePath(TapState::TestLogicReset, TapState::RunTestIdle));
+    rc = m_backend.Move(TapState::TestLogicReset, ShortestPath(TapState::TestLogicReset, TapState::RunTestIdle));
     if (rc != kTapOk)
         return rc;
     if (m_trace)
@@ -171,7 +171,7 @@ int TapEngine::GoTo(TapState state)
         return rc;
     if (state == m_state)
         return kOk;
-    rc = m_backend.Move(m_state, ShiftFreePath(m_state, state));
+    rc = m_backend.Move(m_state, ShortestPath(m_state, state));
     if (rc != kTapOk)
         return rc;
     Enter(state, true);
@@ -205,9 +205,9 @@ int TapEngine::Scan(bool ir, int64_t bits, const BitBytes& data, int64_t first, 
     // From its own register's pause a scan goes on shifting through Exit2,
     // without Update and Capture: a long scan written as pieces that each
     // end in the pause is one scan, as the suite's earlier STAPL files split
-    // them. A move between states shifts no bit: Pause-DR to Exit1-DR goes
-    // through Update-DR, not Shift-DR.
-    const TmsPath entry = ShiftFreePath(m_state, ir ? TapState::ShiftIR : TapState::ShiftDR);
+    // them. Moves take the standard's shortest paths, which STAPL files
+    // written for any player rely on.
+    const TmsPath entry = ShortestPath(m_state, ir ? TapState::ShiftIR : TapState::ShiftDR);
     BitBytes tdo;
     TapBackend::Scan scan;
     scan.ir = ir;

@@ -9,15 +9,9 @@ namespace {
 
 using PathTable = std::array<std::array<TmsPath, kTapStateCount>, kTapStateCount>;
 
-constexpr bool IsShift(int s)
-{
-    return s == static_cast<int>(TapState::ShiftDR) || s == static_cast<int>(TapState::ShiftIR);
-}
-
 // Breadth first from every state: the first sequence that reaches a state
-// is the shortest one; without `throughShift` no walk goes on from a Shift
-// state it reaches.
-constexpr PathTable BuildPaths(bool throughShift)
+// is the shortest one.
+constexpr PathTable BuildPaths()
 {
     PathTable table{};
     for (int from = 0; from < kTapStateCount; ++from) {
@@ -36,16 +30,14 @@ constexpr PathTable BuildPaths(bool throughShift)
                 seen[next] = true;
                 const TmsPath& before = table[from][at];
                 table[from][next] = {before.pattern | (static_cast<uint32_t>(tms) << before.clocks), before.clocks + 1};
-                if (throughShift || !IsShift(next))
-                    queue[tail++] = next;
+                queue[tail++] = next;
             }
         }
     }
     return table;
 }
 
-constexpr PathTable kPaths = BuildPaths(true);
-constexpr PathTable kShiftFreePaths = BuildPaths(false);
+constexpr PathTable kPaths = BuildPaths();
 
 } // namespace
 
@@ -63,11 +55,6 @@ const char* TapStateName(TapState state)
 TmsPath ShortestPath(TapState from, TapState to)
 {
     return kPaths[static_cast<size_t>(from)][static_cast<size_t>(to)];
-}
-
-TmsPath ShiftFreePath(TapState from, TapState to)
-{
-    return kShiftFreePaths[static_cast<size_t>(from)][static_cast<size_t>(to)];
 }
 
 } // namespace platform::jtag

@@ -69,12 +69,6 @@ inline constexpr TmsPath kResetPath{0x1F, 5};
 // state to itself. Every pair has exactly one such sequence.
 TmsPath ShortestPath(TapState from, TapState to);
 
-// The shortest TMS sequence that passes no Shift state on its way (one may
-// be its target): a move between states that shifts no bit. Pause-DR to
-// Exit1-DR goes through Update-DR and Capture-DR (11101), not through
-// Shift-DR (101).
-TmsPath ShiftFreePath(TapState from, TapState to);
-
 // The state that a sequence leads to.
 constexpr TapState Walk(TapState from, TmsPath path)
 {

@@ -1,8 +1,8 @@
 // Every table of TAP moves in the suite, every entry, against IEEE 1149.1's
 // state graph: the SVF players' two route tables and their scan moves, the
 // manual TAP diagram of both steppers, the manual shift's end moves, the
-// vector script's moves, the STAPL player's (and svf2stp's, which mirrors
-// it) and the cable engine's.
+// vector script's moves, and the shortest paths the STAPL player and the
+// cable engine take.
 
 #include <gtest/gtest.h>
 
@@ -78,18 +78,28 @@ std::vector<Entry> EveryEntry()
             tms += (p.pattern >> i) & 1 ? '1' : '0';
         return tms;
     };
-    // The STAPL player's moves and svf2stp's: between any two states.
+    // The shortest paths: the STAPL player's moves between any two states
+    // (as the standard's player takes them), the cable engine's and the
+    // FTDI layer's between the states they know.
     for (int from = 0; from < kStates; ++from)
         for (int to = 0; to < kStates; ++to)
-            all.push_back({"STAPL player", At(from), At(to), levels(platform::jtag::ShiftFreePath(At(from), At(to)))});
-    // The cable engine's and the FTDI layer's: between the stable states, the
-    // Shift states and Capture-DR, the only states their moves know.
-    const TapState known[] = {TapState::TestLogicReset, TapState::RunTestIdle, TapState::PauseDR, TapState::PauseIR,
-                              TapState::ShiftDR,        TapState::ShiftIR,     TapState::CaptureDR};
-    for (const TapState from : known)
-        for (const TapState to : known)
-            all.push_back({"cable engine", from, to, levels(platform::jtag::ShortestPath(from, to))});
+            all.push_back({"shortest paths", At(from), At(to), levels(platform::jtag::ShortestPath(At(from), At(to)))});
     return all;
+}
+
+// The shortest paths that pass a Shift state: from Exit2 and Pause to
+// Exit1, and from Exit2 to Pause, of either register. The STAPL player takes
+// them for a STATE statement that asks for such a move, as the standard's
+// player does; no other table holds them.
+bool ShortestPassesShift(const Entry& e)
+{
+    using S = TapState;
+    const std::pair<S, S> pairs[] = {{S::PauseDR, S::Exit1DR}, {S::Exit2DR, S::Exit1DR}, {S::Exit2DR, S::PauseDR},
+                                     {S::PauseIR, S::Exit1IR}, {S::Exit2IR, S::Exit1IR}, {S::Exit2IR, S::PauseIR}};
+    for (const auto& [from, to] : pairs)
+        if (e.from == from && e.to == to)
+            return true;
+    return false;
 }
 
 TEST(TapRouteTables, EveryEntryKeepsToTheStateGraph)
@@ -98,8 +108,12 @@ TEST(TapRouteTables, EveryEntryKeepsToTheStateGraph)
     std::size_t vectorScript = 0;
     for (const Entry& e : all) {
         vectorScript += e.table == "vector script";
-        EXPECT_EQ(jtagtest::RouteFault(e.from, e.to, e.tms), "")
-            << e.table << ": " << TapStateName(e.from) << " -> " << TapStateName(e.to) << " \"" << e.tms << "\"";
+        const std::string fault = jtagtest::RouteFault(e.from, e.to, e.tms);
+        const std::string where = e.table + ": " + TapStateName(e.from) + " -> " + TapStateName(e.to) + " \"" + e.tms + "\"";
+        if (e.table == "shortest paths" && ShortestPassesShift(e))
+            EXPECT_EQ(fault.rfind("passes Shift", 0), 0u) << where;
+        else
+            EXPECT_EQ(fault, "") << where;
     }
     // Both player tables are whole: every pair has its route.
     EXPECT_GE(all.size(), 2u * 14 * 13 + 16 * 16);

@@ -24,7 +24,7 @@ namespace svf2stp {
 namespace {
 
 using platform::jtag::NextTapState;
-using platform::jtag::ShiftFreePath;
+using platform::jtag::ShortestPath;
 using platform::jtag::TapState;
 using svfplayer::ScanBit;
 using svfplayer::ScanBits;
@@ -76,8 +76,7 @@ Steps StatesOf(TapState from, platform::jtag::TmsPath tms)
     return steps;
 }
 
-// The states of the STAPL player's walk between two states (the shortest
-// that shifts no bit), worked out once for
+// The states of the shortest walk between two states, worked out once for
 // each pair: every scan asks for two of them.
 const Steps& Walk(TapState from, TapState to)
 {
@@ -85,7 +84,7 @@ const Steps& Walk(TapState from, TapState to)
         std::array<std::array<Steps, 16>, 16> walks{};
         for (int f = 0; f < 16; ++f)
             for (int t = 0; t < 16; ++t)
-                walks[f][t] = StatesOf(static_cast<TapState>(f), ShiftFreePath(static_cast<TapState>(f), static_cast<TapState>(t)));
+                walks[f][t] = StatesOf(static_cast<TapState>(f), ShortestPath(static_cast<TapState>(f), static_cast<TapState>(t)));
         return walks;
     }();
     return kWalks[static_cast<std::size_t>(from)][static_cast<std::size_t>(to)];

@@ -9,6 +9,7 @@
 // reset from anywhere. A longer route that
 // keeps to this is fine: testers count its clocks.
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -46,14 +47,34 @@ inline Entries EntriesOf(TapState from, std::string_view tms)
 }
 
 // The shortest TMS levels from one state to another that pass no Shift
-// state on the way ('0'/'1', first clock first).
+// state on the way ('0'/'1', first clock first): breadth first, going on
+// from no Shift state it reaches.
 inline std::string ShortestWithoutShift(TapState from, TapState to)
 {
-    const platform::jtag::TmsPath p = platform::jtag::ShiftFreePath(from, to);
-    std::string tms;
-    for (int i = 0; i < p.clocks; ++i)
-        tms += (p.pattern >> i) & 1 ? '1' : '0';
-    return tms;
+    if (from == to)
+        return {};
+    constexpr int n = platform::jtag::kTapStateCount;
+    std::array<std::string, n> route;
+    std::array<bool, n> seen{};
+    std::array<TapState, n> queue{};
+    int head = 0, tail = 0;
+    queue[tail++] = from;
+    seen[static_cast<int>(from)] = true;
+    while (head < tail) {
+        const TapState at = queue[head++];
+        for (const bool tms : {false, true}) {
+            const TapState next = NextTapState(at, tms);
+            std::string r = route[static_cast<int>(at)] + (tms ? '1' : '0');
+            if (next == to)
+                return r;
+            if (seen[static_cast<int>(next)] || IsShift(next))
+                continue;
+            seen[static_cast<int>(next)] = true;
+            route[static_cast<int>(next)] = std::move(r);
+            queue[tail++] = next;
+        }
+    }
+    return {};
 }
 
 // What is wrong with a route, "" for nothing. A route from a state to

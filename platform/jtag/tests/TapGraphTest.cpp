@@ -42,7 +42,8 @@ TEST(TapGraph, EveryShortestPathIsTheOnlyOneOfItsLength)
     }
 }
 
-TEST(TapGraph, ShiftFreePathsAreTheShortestThatShiftNoBit)
+// The reference of the route check: the shortest way that shifts no bit.
+TEST(TapRouteCheck, ItsReferenceIsTheShortestRouteThatPassesNoShiftState)
 {
     const auto shifts = [](TapState from, TmsPath p) {
         for (int i = 0; i + 1 < p.clocks; ++i) {
@@ -54,7 +55,10 @@ TEST(TapGraph, ShiftFreePathsAreTheShortestThatShiftNoBit)
     };
     for (int from = 0; from < kTapStateCount; ++from) {
         for (int to = 0; to < kTapStateCount; ++to) {
-            const TmsPath p = platform::jtag::ShiftFreePath(At(from), At(to));
+            const std::string tms = jtagtest::ShortestWithoutShift(At(from), At(to));
+            TmsPath p{0, static_cast<int>(tms.size())};
+            for (std::size_t i = 0; i < tms.size(); ++i)
+                p.pattern |= (tms[i] == '1' ? 1u : 0u) << i;
             SCOPED_TRACE(std::string(TapStateName(At(from))) + " -> " + TapStateName(At(to)));
             EXPECT_EQ(Walk(At(from), p), At(to));
             EXPECT_FALSE(shifts(At(from), p));
@@ -64,8 +68,8 @@ TEST(TapGraph, ShiftFreePathsAreTheShortestThatShiftNoBit)
                         << "a shorter one";
         }
     }
-    EXPECT_EQ(platform::jtag::ShiftFreePath(TapState::PauseDR, TapState::Exit1DR).clocks, 5);
-    EXPECT_EQ(platform::jtag::ShiftFreePath(TapState::PauseDR, TapState::ShiftDR).clocks, 2);
+    EXPECT_EQ(jtagtest::ShortestWithoutShift(TapState::PauseDR, TapState::Exit1DR), "11101");
+    EXPECT_EQ(jtagtest::ShortestWithoutShift(TapState::PauseDR, TapState::ShiftDR), "10");
 }
 
 // The route check finds each fault a move table can have, and passes the
