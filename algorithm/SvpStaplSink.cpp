@@ -18,12 +18,6 @@ namespace svpport {
 
 namespace {
 
-// Scans longer than this are written as several statements where that is
-// safe (the inline data of one statement stays within what small players
-// hold).
-constexpr int kLongScan = 64000;
-constexpr long kLongPieceBytes = kLongScan / 8;
-
 std::string Num(long long v)
 {
     return std::to_string(v);
@@ -327,58 +321,6 @@ void StaplSink::PlainCompare(std::string& out, int bits, const ScanRequest& scan
     Tail(out, scan.number);
 }
 
-bool StaplSink::LongFormFits(bool ir) const
-{
-    // Each piece tests its own result and leaves for the failure exit: a
-    // poll, the main loop and a retry test one result of the whole scan.
-    if (m_flags.loop || m_flags.loopMain || m_flags.tryMode != 0)
-        return false;
-    // Pieces go on shifting only without header and trailer bits between
-    // them, and the end state must be one a statement can name again.
-    if (ir)
-        return fnGetHIR() == 0 && fnGetTIR() == 0 && *StaplStateName(fnGetEndIR());
-    return fnGetHDR() == 0 && fnGetTDR() == 0 && *StaplStateName(fnGetEndDR());
-}
-
-void StaplSink::LongForm(std::string& out, const char* name, bool ir, int bits, const ScanRequest& scan)
-{
-    const std::string k = Num(m_flags.chainFileItr);
-    const eStates end = ir ? fnGetEndIR() : fnGetEndDR();
-    const eStates pause = ir ? PAUSE_IR : PAUSE_DR;
-    const std::string stop = ir ? "IRSTOP\t" : "DRSTOP\t";
-    const bool aca = m_flags.writeACA;
-    const unsigned char maskByte = m_flags.maskValue == "F" ? 0xFF : 0x00;
-    if (end != pause)
-        out += stop + StaplStateName(pause) + ";\n";
-    long offset = 0;
-    for (int remaining = bits; remaining > 0; remaining -= kLongScan, offset += kLongPieceBytes) {
-        const int len = std::min(remaining, kLongScan);
-        AppendLiteral(out, std::string(name) + " " + Num(len) + ", ", aca, len, SliceRow(scan.tdi, offset, len).get());
-        if (!scan.tdo) {
-            out += ";\n";
-            continue;
-        }
-        out += ",";
-        AppendLiteral(out, " COMPARE ", aca, len, SliceRow(scan.tdo, offset, len).get());
-        // The result tested below.
-        if (scan.mask) {
-            const auto piece = m_flags.overRideMask ? FilledRow(len, maskByte) : SliceRow(scan.mask, offset, len);
-            AppendLiteral(out, ", ", aca, len, piece.get());
-        } else {
-            AppendLiteral(out, ", ", aca, len, FilledRow(len, maskByte).get());
-        }
-        out += ", RESULT_" + k + ";\n";
-        if (m_flags.fullFile) {
-            out += "IF (!RESULT_" + k + ") THEN GOTO FAIL_VERIFY_" + k + "_" + Num(m_flags.failVerifyItr) + ";\n";
-            m_flags.failVerify = true;
-        } else {
-            out += "IF (!RESULT_" + k + ") THEN GOTO FAIL_VERIFY_" + k + ";\n";
-        }
-    }
-    if (end != pause)
-        out += stop + StaplStateName(end) + ";\n";
-}
-
 void StaplSink::PlainForm(std::string& out, const char* name, int bits, const ScanRequest& scan)
 {
     const std::string k = Num(m_flags.chainFileItr);
@@ -389,10 +331,11 @@ void StaplSink::PlainForm(std::string& out, const char* name, int bits, const Sc
         out += head + "USERCODE_TDI_" + k + "[(" + Num(bits) + "-1)..0]";
     } else if (Contains(scan.tdiText, "FuseArray_TDI") && !Contains(scan.tdiText, "EFuseArray_TDI")) {
         out += head + "FUSEARRAY_TDI_" + k + "[(FUSEARRAY_TDI_LENGTH_" + k + "-1)..0]";
-    } else if (bits > kLongScan && !capture && LongFormFits(std::strcmp(name, "IRSCAN") == 0)) {
-        LongForm(out, name, std::strcmp(name, "IRSCAN") == 0, bits, scan);
-        return;
     } else {
+        // However long, one statement: pieces that stop in Pause-DR would
+        // depend on how a player enters a scan from there, and the
+        // standard's own player captures and updates the register between
+        // them.
         AppendLiteral(out, head, m_flags.writeACA, bits, scan.tdi);
     }
     if (!scan.tdo) {

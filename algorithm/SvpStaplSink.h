@@ -55,8 +55,6 @@ private:
     // ", CAPTURE" into the array named after the TDO expression; ends the
     // statement.
     void AppendCapture(std::string& out, const char* tdoText) const;
-    bool LongFormFits(bool ir) const;
-    void LongForm(std::string& out, const char* name, bool ir, int bits, const ScanRequest& scan);
     void Tail(std::string& out, int label);
     // The result variable of a compare; `tryAware` where try mode has one
     // of its own.

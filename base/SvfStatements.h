@@ -167,6 +167,28 @@ inline bool IsSvfCountPastRange(std::string_view word)
     return IsSvfNumber(word) && word[0] != '-' && !SvfNumberInRange(word);
 }
 
+// A count written with an exponent (1E3): a time in seconds may be one,
+// a count of clocks is a whole number.
+inline bool SvfCountHasExponent(std::string_view word)
+{
+    return word.find_first_of("eE") != std::string_view::npos;
+}
+
+// Why a reader refuses a count or time of RUNTEST or LDELAY for its size or
+// its form, in the words every player and converter gives; "" for a word
+// refused for another reason or none.
+inline std::string SvfCountRefusal(std::string_view keyword, std::string_view word, std::string_view unit)
+{
+    const std::string said = std::string(keyword) + ": " + std::string(word);
+    if (IsSvfCountPastRange(word))
+        return said + " is past what a count or a time can hold.";
+    // Read as a whole number, 1E3 would be no clock at all: a program pulse
+    // cut to nothing.
+    if (svfwords::Same(unit, "TCK") && IsSvfNumber(word) && SvfCountHasExponent(word))
+        return said + " TCK is no whole count of clocks.";
+    return {};
+}
+
 // FREQUENCY's words after the keyword: none (the run's own frequency), or
 // a frequency in hertz followed by HZ (or joined to it, or without it).
 inline bool IsSvfFrequencyWords(const std::string_view* words, std::size_t n)
@@ -177,6 +199,20 @@ inline bool IsSvfFrequencyWords(const std::string_view* words, std::size_t n)
     if (n == 1 && value.size() > 2 && svfwords::Same(value.substr(value.size() - 2), "HZ"))
         value.remove_suffix(2);
     return n <= 2 && IsSvfCount(value) && (n == 1 || svfwords::Same(words[1], "HZ"));
+}
+
+// Why FREQUENCY's words are refused, "" where they are not; `said` is the
+// statement's words after the keyword as the file gives them.
+inline std::string SvfFrequencyRefusal(const std::string_view* words, std::size_t n, const std::string& said)
+{
+    if (IsSvfFrequencyWords(words, n))
+        return {};
+    std::string_view value = n > 0 ? words[0] : std::string_view();
+    if (value.size() > 2 && svfwords::Same(value.substr(value.size() - 2), "HZ"))
+        value.remove_suffix(2);
+    if (IsSvfCountPastRange(value))
+        return "FREQUENCY: " + said + " is past what a frequency can hold.";
+    return "FREQUENCY: " + said + " is not a frequency in HZ.";
 }
 
 // The values a statement gives in parentheses. A value holds one

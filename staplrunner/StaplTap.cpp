@@ -204,7 +204,9 @@ int TapEngine::Scan(bool ir, int64_t bits, const BitBytes& data, int64_t first, 
 
     // From its own register's pause a scan goes on shifting through Exit2,
     // without Update and Capture: a long scan written as pieces that each
-    // end in the pause is one scan, as the STAPL writers split them.
+    // end in the pause is one scan, as the suite's earlier STAPL files split
+    // them. Moves take the standard's shortest paths, which STAPL files
+    // written for any player rely on.
     const TmsPath entry = ShortestPath(m_state, ir ? TapState::ShiftIR : TapState::ShiftDR);
     BitBytes tdo;
     TapBackend::Scan scan;

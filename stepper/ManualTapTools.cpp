@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -80,8 +81,12 @@ RunTestPreset ParseRunTestPreset(const std::string& line)
         // The number just before TCK, with or without a state name before it.
         const std::string word = LastWord(rest.substr(0, tck));
         // Read without overflow: a count past an int is the most the tool gives.
-        const long long clocks = std::strtoll(word.c_str(), nullptr, 10);
-        preset.clocks = static_cast<int>(std::clamp<long long>(clocks, 0, INT_MAX));
+        // A count written with an exponent (1E3) is the number it writes, not
+        // the digits before its E.
+        const double clocks = std::strtod(word.c_str(), nullptr);
+        preset.clocks = std::isfinite(clocks) || clocks > 0
+                            ? static_cast<int>(std::clamp(std::floor(clocks), 0.0, static_cast<double>(INT_MAX)))
+                            : 0;
     }
     if (const size_t sec = rest.find("SEC"); sec != std::string::npos) {
         const std::string before = rest.substr(0, sec);

@@ -25,8 +25,10 @@ std::optional<TapState> EndState(int number)
     }
 }
 
+} // namespace
+
 // From Exit1 of the shifted register to the end state.
-const char* EndMove(TapState end, bool dr)
+const char* ShiftEndMove(TapState end, bool dr)
 {
     switch (end) {
     case TapState::TestLogicReset: return "11111";
@@ -38,6 +40,8 @@ const char* EndMove(TapState end, bool dr)
     default: return nullptr;
     }
 }
+
+namespace {
 
 // Padding bit k: from the run's bits where it holds them, else the
 // register's default.
@@ -203,7 +207,7 @@ std::string CTapBitDriver::ShiftToEndState(int n, const std::string& input)
     const bool dr = DrShift();
     const std::optional<TapState> end = dr ? m_drEnd : m_irEnd;
     if (end)
-        for (const char* c = EndMove(*end, dr); *c; ++c)
+        for (const char* c = ShiftEndMove(*end, dr); *c; ++c)
             *c == '0' ? ClockTMS0() : ClockTMS1();
     if (m_cable)
         fnSetBufferAcess();

@@ -25,6 +25,11 @@ struct TapPadding {
     int drEnd = -1, irEnd = -1;
 };
 
+// The TMS levels from Exit1 of the shifted register (DR or IR) to a shift's
+// end state (Test-Logic-Reset, Run-Test/Idle, a Shift or Pause state);
+// null for another state.
+const char* ShiftEndMove(TapState end, bool dr);
+
 // The manual TAP tools' way to the cable: one TCK at a time with TMS or TDI
 // set, a TDO sample, and register shifts padded with the run's header and
 // trailer bits. Without a cable object every clock does nothing and every

@@ -28,7 +28,11 @@ namespace {
 
 // Routes, first clock first, by current state (rows) and target (columns),
 // both 1-14. Not the shortest paths: the played clocks are what testers and
-// the boards see, so the table is kept as it is.
+// the boards see, so the longer routes are kept. None passes a Shift state,
+// or Capture, Update or Test-Logic-Reset more often than the shortest route
+// does: a second Update-DR under a program instruction writes a row the file
+// never gave, so Exit2-DR to Update-DR is one clock, and a Select state
+// leaves for Run-Test/Idle and the other column through Test-Logic-Reset.
 constexpr const char* kRoutes[14][14] = {
     {"", "0", "010", "0110", "0101", "01101", "010101", "0110101", "01010", "011010", "01", "011", "01011", "011011"},
     {"111", "", "10", "110", "101", "1101", "10101", "110101", "1010", "11010", "1", "11", "1011", "11011"},
@@ -38,20 +42,19 @@ constexpr const char* kRoutes[14][14] = {
      "11"},
     {"011111", "0110", "01110", "011110", "", "11101", "01", "1110101", "0", "01111010", "11", "111", "1", "111011"},
     {"011111", "0110", "01110", "011110", "011101", "", "110101", "01", "0111010", "0", "11", "111", "11011", "1"},
-    {"1111", "10", "110", "1110", "1101", "11101", "", "1110101", "11010", "111010", "11", "111", "11011", "111011"},
+    {"1111", "10", "110", "1110", "1101", "11101", "", "1110101", "11010", "111010", "11", "111", "1", "111011"},
     {"1111", "10", "110", "1110", "1101", "11101", "110101", "", "11010", "111010", "11", "111", "11011", "1"},
     {"11111", "110", "1110", "11110", "11101", "111101", "1", "11110101", "111010", "1111010", "111", "1111", "11",
      "1111011"},
     {"11111", "110", "1110", "11110", "11101", "111101", "1110101", "1", "111010", "", "111", "1111", "111011", "11"},
-    {"111", "010110", "0", "10", "01", "101", "0101", "10101", "010", "1010", "", "1", "011", "1011"},
-    {"1", "010110", "0101110", "0", "01011101", "01", "01110101", "0101", "010111010", "010", "101", "", "0111011",
-     "011"},
+    {"111", "110", "0", "10", "01", "101", "0101", "10101", "010", "1010", "", "1", "011", "1011"},
+    {"1", "10", "1010", "0", "10101", "01", "1010101", "0101", "101010", "010", "101", "", "101011", "011"},
     {"111", "0", "10", "110", "101", "1101", "10101", "110101", "1010", "11010", "1", "11", "", "11011"},
     {"111", "0", "10", "110", "101", "1101", "10101", "110101", "1010", "11010", "1", "11", "1011", ""},
 };
 
-// SvfStepper's routes, in the player's numbering of rows and columns.
-// Update-DR and Update-IR have no route to Exit1-IR.
+// SvfStepper's routes, in the player's numbering of rows and columns, held
+// to the same rule.
 constexpr const char* kStepperRoutes[14][14] = {
     // to: RESET, IDLE, DRCAPTURE, IRCAPTURE, DREXIT1, IREXIT1, DREXIT2, IREXIT2, DRPAUSE, IRPAUSE, DRSELECT,
     // IRSELECT, DRUPDATE, IRUPDATE
@@ -65,10 +68,10 @@ constexpr const char* kStepperRoutes[14][14] = {
     {"1111", "10", "110", "1110", "1101", "11101", "110101", "", "11010", "111010", "11", "111", "11011", "1"},
     {"11111", "110", "1110", "11110", "11101", "111101", "1", "11110101", "111010", "1111010", "111", "1111", "11", "1111011"},
     {"11111", "110", "1110", "11110", "11101", "111101", "1110101", "1", "111010", "", "111", "1111", "111011", "11"},
-    {"11", "010110", "0", "10", "01", "101", "0101", "10101", "010", "1010", "", "1", "011", "1011"},
-    {"1", "010110", "0101110", "0", "01011101", "01", "01110101", "0101", "010111010", "010", "101", "", "0111011", "011"},
-    {"111", "0", "10", "110", "101", "", "10101", "110101", "1010", "11010", "1", "11", "", "11011"},
-    {"111", "0", "10", "110", "101", "", "10101", "110101", "1010", "11010", "1", "11", "1011", ""},
+    {"11", "110", "0", "10", "01", "101", "0101", "10101", "010", "1010", "", "1", "011", "1011"},
+    {"1", "10", "1010", "0", "10101", "01", "1010101", "0101", "101010", "010", "101", "", "101011", "011"},
+    {"111", "0", "10", "110", "101", "1101", "10101", "110101", "1010", "11010", "1", "11", "", "11011"},
+    {"111", "0", "10", "110", "101", "1101", "10101", "110101", "1010", "11010", "1", "11", "1011", ""},
 };
 const RouteTable kStepperTable = {kStepperRoutes, "1111111"};
 
@@ -111,12 +114,19 @@ constexpr RouteLevels kRouteLevels = LevelsOf(kRoutes);
 constexpr RouteLevels kStepperLevels = LevelsOf(kStepperRoutes);
 
 // The moves a scan makes: into Shift, and out of Pause to its end state.
-constexpr Tms kToShift = TmsOf("10");
-constexpr Tms kCaptureToShift = TmsOf("0");
-constexpr Tms kToReset = TmsOf("11111");
-constexpr Tms kPauseToIdle = TmsOf("110");
-constexpr Tms kToDrPause = TmsOf("111010");
-constexpr Tms kDrToIrPause = TmsOf("1111010");
+constexpr SvfPlayer::ScanMove kScanMoves[] = {
+    {kIrPause, kIrShift, "10"},     {kDrPause, kDrShift, "10"},      {kDrCapture, kDrShift, "0"},
+    {kIrPause, kReset, "11111"},    {kIrPause, kIdle, "110"},        {kIrPause, kDrPause, "111010"},
+    {kDrPause, kReset, "11111"},    {kDrPause, kIdle, "110"},        {kDrPause, kIrPause, "1111010"},
+};
+constexpr Tms kToShift = TmsOf(kScanMoves[1].tms);
+constexpr Tms kCaptureToShift = TmsOf(kScanMoves[2].tms);
+constexpr Tms kToReset = TmsOf(kScanMoves[6].tms);
+constexpr Tms kPauseToIdle = TmsOf(kScanMoves[7].tms);
+constexpr Tms kToDrPause = TmsOf(kScanMoves[5].tms);
+constexpr Tms kDrToIrPause = TmsOf(kScanMoves[8].tms);
+static_assert(kScanMoves[0].tms == kScanMoves[1].tms && kScanMoves[3].tms == kScanMoves[6].tms &&
+              kScanMoves[4].tms == kScanMoves[7].tms);
 
 // The names a move's trace gives the states, by the player's numbering.
 const char* const kTraceNames[17] = {
@@ -340,11 +350,6 @@ long long Micros(double us)
 int WholeMs(long long ms)
 {
     return static_cast<int>(std::clamp<long long>(ms, 0, std::numeric_limits<int>::max()));
-}
-
-bool HasExponent(std::string_view word)
-{
-    return word.find_first_of("eE") != std::string_view::npos;
 }
 
 const signed char* HexTable()
@@ -651,6 +656,11 @@ SvfPlayer::SvfPlayer(PlayerPort& port, PlayerHost& host, Flavour flavour)
 }
 
 SvfPlayer::~SvfPlayer() = default;
+
+std::span<const SvfPlayer::ScanMove> SvfPlayer::ScanMoves()
+{
+    return kScanMoves;
+}
 
 std::string_view SvfPlayer::Route(int from, int to, const RouteTable* table)
 {
@@ -1216,7 +1226,7 @@ int SvfPlayer::DoRunTest(const Statement& s)
         }
         const std::string_view count = w;
         const std::string_view unit = i + 1 < s.Size() ? s.Word(i + 1) : std::string_view();
-        if (!HasExponent(count))
+        if (!bkit::SvfCountHasExponent(count))
             v = IntegerOf(count);
         const float r = static_cast<float>(std::clamp(RealOf(count), -1e30, 1e30));
         i += 2;
@@ -1290,13 +1300,15 @@ int SvfPlayer::CheckTimes(const Statement& s, std::size_t i)
             if (i == first && bkit::IsSvfStateName(s.Word(at)))
                 return Fail(keyword + ": " + std::string(s.Word(at)) + " is no state to run in.");
             if (plain(at) && bkit::IsSvfCountPastRange(s.Word(at)))
-                return Fail(keyword + ": " + std::string(s.Word(at)) + " is past what a count or a time can hold.");
+                return Fail(bkit::SvfCountRefusal(keyword, s.Word(at), {}));
             return Fail(keyword + ": " + std::string(s.Word(at)) + " is not a count.");
         }
         const std::string_view unit = plain(at + 1) ? s.Word(at + 1) : std::string_view();
         if (maximum ? !Is(unit, "SEC") : !Is(unit, "TCK") && !Is(unit, "SCK") && !Is(unit, "SEC"))
             return Fail(keyword + ": " + std::string(s.Word(at)) + " has no unit " +
                         (maximum ? "SEC." : "TCK, SCK or SEC."));
+        if (std::string refused = bkit::SvfCountRefusal(keyword, s.Word(at), unit); !refused.empty())
+            return Fail(refused);
         counted = counted || !maximum;
         i = at + 2;
     }
@@ -1325,15 +1337,8 @@ int SvfPlayer::DoFrequency(const Statement& s)
             said += ' ';
         said += s.Word(i);
     }
-    if (!bkit::IsSvfFrequencyWords(words.data(), words.size())) {
-        std::string_view value = words.empty() ? std::string_view() : words[0];
-        if (value.size() > 2 && (value.substr(value.size() - 2) == "HZ" || value.substr(value.size() - 2) == "hz" ||
-                                 value.substr(value.size() - 2) == "Hz"))
-            value.remove_suffix(2);
-        if (bkit::IsSvfCountPastRange(value))
-            return Fail("FREQUENCY: " + said + " is past what a frequency can hold.");
-        return Fail("FREQUENCY: " + said + " is not a frequency in HZ.");
-    }
+    if (std::string refused = bkit::SvfFrequencyRefusal(words.data(), words.size(), said); !refused.empty())
+        return Fail(refused);
     const double hz = s.Size() > 1 ? RealOf(s.Word(1)) : 0;
     // Below 1 Hz (or none) the run keeps the frequency it was given.
     m_kHz = hz >= 1 ? static_cast<float>(std::min(hz / 1000.0, 1e30)) : (m_opt.frequencyKHz >= 0.001f ? m_opt.frequencyKHz : 1000);
@@ -1828,7 +1833,7 @@ int SvfPlayer::DoLdelay(const Statement& s)
         const std::string_view count = s.Word(i);
         const std::string_view unit = i + 1 < s.Size() ? s.Word(i + 1) : std::string_view();
         i += 2;
-        if (!HasExponent(count))
+        if (!bkit::SvfCountHasExponent(count))
             v = IntegerOf(count);
         const float r = static_cast<float>(std::clamp(RealOf(count), -1e30, 1e30));
         if (Is(unit, "TCK")) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -267,6 +268,13 @@ public:
     // The TMS route from one state to another (empty when none) in the
     // main program's table, or in the given one.
     static std::string_view Route(int from, int to, const RouteTable* table = nullptr);
+    // The fixed moves of the scans, every flavour's: into a Shift state, and
+    // out of a Pause state to the scan's end state.
+    struct ScanMove {
+        int from, to;
+        std::string_view tms;
+    };
+    static std::span<const ScanMove> ScanMoves();
 
     // A move's TMS levels.
     struct Tms;

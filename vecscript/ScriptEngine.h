@@ -10,6 +10,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,10 @@ enum eTapState : int {
     kTapIrExit2,
     kTapIrUpdate,
 };
+
+// The TMS levels (first clock first) by which the script's model moves the
+// TAP from one tracked state to a target; none where it has no move.
+std::optional<std::string> ScriptTapRoute(int from, int target);
 
 // The arguments of a single-device run.
 struct SingleRun {

@@ -46,12 +46,6 @@ const PinRow kPins[] = {
     {"jtagTRST_PIN", 0x10}, {"jtagDONE_PIN", 0x40}, {"jtagINIT_PIN", 0x20}, {"jtagTDO_PIN", 0xFF},
 };
 
-// A pattern clocked least significant bit first.
-struct Pattern {
-    uint32_t bits;
-    int clocks;
-};
-
 } // namespace
 
 int ScriptEngine::fnFindTapState(const std::string& name)
@@ -88,37 +82,59 @@ void ScriptEngine::fnClockTck(int count)
     }
 }
 
+std::optional<std::string> ScriptTapRoute(int from, int target)
+{
+    // Levels first clock first, from the patterns' low bit on.
+    const auto levels = [](uint32_t bits, int clocks) {
+        std::string tms;
+        for (int i = 0; i < clocks; ++i)
+            tms += (bits >> i) & 1 ? '1' : '0';
+        return tms;
+    };
+    switch (target) {
+    case kTapReset: return levels(0xFF, 5);
+    case kTapIdle:
+        // A walk may have left the TAP in an Exit or Update state: from there
+        // the Pause's 110 would end in a Capture state with the model in
+        // Run-Test/Idle.
+        if (from == kTapReset || from == kTapDrUpdate || from == kTapIrUpdate)
+            return levels(0, 1);
+        if (from == kTapDrExit1 || from == kTapDrExit2 || from == kTapIrExit1 || from == kTapIrExit2)
+            return levels(1, 2);
+        return levels(3, 3);
+    case kTapDrPause:
+        if (from == kTapReset)
+            return levels(0x0A, 5);
+        if (from == kTapIdle)
+            return levels(0x05, 4);
+        if (from == kTapDrShift)
+            return levels(0x01, 2);
+        if (from == kTapIrShift || from == kTapIrPause)
+            return levels(0x17, 6);
+        return std::nullopt;
+    case kTapIrPause:
+        if (from == kTapReset)
+            return levels(0x16, 6);
+        if (from == kTapIdle)
+            return levels(0x0B, 5);
+        if (from == kTapDrShift || from == kTapDrPause)
+            return levels(0x2F, 7);
+        if (from == kTapIrShift)
+            return levels(0x01, 2);
+        return std::nullopt;
+    case kTapDrShift:
+        return from == kTapDrPause ? std::optional<std::string>(levels(0x01, 2)) : std::nullopt;
+    case kTapIrShift:
+        return from == kTapIrPause ? std::optional<std::string>(levels(0x01, 2)) : std::nullopt;
+    default: return std::nullopt;
+    }
+}
+
 bool ScriptEngine::fnMoveToState(int target)
 {
     if (target == m_tapState)
         return true;
-    const int from = m_tapState;
-    std::optional<Pattern> p;
-    switch (target) {
-    case kTapReset: p = Pattern{0xFF, 5}; break;
-    case kTapIdle: p = from == kTapReset ? Pattern{0, 1} : Pattern{3, 3}; break;
-    case kTapDrPause:
-        if (from == kTapReset)
-            p = Pattern{0x0A, 5};
-        else if (from == kTapIdle)
-            p = Pattern{0x05, 4};
-        else if (from == kTapDrShift)
-            p = Pattern{0x01, 2};
-        else if (from == kTapIrShift || from == kTapIrPause)
-            p = Pattern{0x17, 6};
-        break;
-    case kTapIrPause:
-        if (from == kTapReset)
-            p = Pattern{0x16, 6};
-        else if (from == kTapIdle)
-            p = Pattern{0x0B, 5};
-        else if (from == kTapDrShift || from == kTapDrPause)
-            p = Pattern{0x2F, 7};
-        else if (from == kTapIrShift)
-            p = Pattern{0x01, 2};
-        break;
-    case kTapDrShift:
-    case kTapIrShift: {
+    if (target == kTapDrShift || target == kTapIrShift) {
         // A shift state is reached through its pause state.
         const int pause = target == kTapDrShift ? kTapDrPause : kTapIrPause;
         if (m_tapState == kTapReset && !fnMoveToState(kTapIdle)) {
@@ -129,12 +145,9 @@ bool ScriptEngine::fnMoveToState(int target)
             m_error += "Invalid State Encountered : ";
             return false;
         }
-        p = Pattern{0x01, 2};
-        break;
     }
-    default: break;
-    }
-    if (!p) {
+    const std::optional<std::string> route = ScriptTapRoute(m_tapState, target);
+    if (!route) {
         m_error += "Invalid State Encountered : ";
         return false;
     }
@@ -143,8 +156,8 @@ bool ScriptEngine::fnMoveToState(int target)
         m_error += "Fatal Error! JTAG port undeclared.\n";
         return false;
     }
-    for (int i = 0; i < p->clocks; ++i) {
-        tms->value = (p->bits >> i) & 1 ? kValHigh : kValLow;
+    for (const char level : *route) {
+        tms->value = level == '1' ? kValHigh : kValLow;
         fnClockTck(1);
     }
     m_tapState = target;

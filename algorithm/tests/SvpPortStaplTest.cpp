@@ -197,28 +197,25 @@ TEST_F(SvpPortStapl, CompressedDataDecodesToTheRow)
     EXPECT_THAT(plain, HasSubstr("DRSCAN 1000, $80000000"));
 }
 
-TEST_F(SvpPortStapl, LongScansArePiecesBetweenPauseStates)
+// However long, a scan is one statement with one literal: no player then
+// enters a piece from Pause-DR, where players go on differently.
+TEST_F(SvpPortStapl, LongScansAreOneStatement)
 {
     auto row = Filled(18750, 0x5A);
-    const std::string body = Program([&](SvpPort& p) {
-        p.setSTAPLWriteACAFormat(false);
-        p.SDRVerify(150000, row.get(), row.get(), nullptr);
-    });
-    EXPECT_EQ(body.rfind("DRSTOP\tDRPAUSE;\nDRSCAN 64000, $", 0), 0u);
-    EXPECT_THAT(body, HasSubstr("DRSCAN 22000, $"));
-    EXPECT_EQ(body.size() - body.rfind("DRSTOP\tIDLE;\n"), 13u);
-    size_t scans = 0;
-    for (size_t at = body.find("DRSCAN"); at != std::string::npos; at = body.find("DRSCAN", at + 1))
-        ++scans;
-    EXPECT_EQ(scans, 3u);
-
-    // Header bits would come between the pieces: one statement then.
-    const std::string whole = Program([&](SvpPort& p) {
-        p.SetHDR(1, nullptr);
-        p.SDR(150000, row.get(), nullptr, nullptr);
-    });
-    EXPECT_THAT(whole, HasSubstr("DRSCAN 150000, @"));
-    EXPECT_THAT(whole, Not(HasSubstr("DRSTOP")));
+    for (const bool aca : {false, true}) {
+        SCOPED_TRACE(aca ? "compressed" : "plain");
+        const std::string body = Program([&](SvpPort& p) {
+            p.setSTAPLWriteACAFormat(aca);
+            p.SDRVerify(150000, row.get(), row.get(), nullptr);
+            p.SIR(70000, row.get(), nullptr, nullptr);
+        });
+        EXPECT_THAT(body, HasSubstr(aca ? "DRSCAN 150000, @" : "DRSCAN 150000, $"));
+        EXPECT_THAT(body, HasSubstr(aca ? "IRSCAN 70000, @" : "IRSCAN 70000, $"));
+        EXPECT_EQ(body.find("DRSCAN"), body.rfind("DRSCAN"));
+        EXPECT_EQ(body.find("IRSCAN"), body.rfind("IRSCAN"));
+        EXPECT_THAT(body, Not(HasSubstr("DRSTOP")));
+        EXPECT_THAT(body, Not(HasSubstr("IRSTOP")));
+    }
 }
 
 TEST_F(SvpPortStapl, ALongScanWhoseResultALoopOrARetryTestsIsOneStatement)

@@ -50,6 +50,8 @@ inline const BrokenSvfLine kBrokenSvfLines[] = {
     {"a count with a time that is infinite", "RUNTEST 10 TCK 1E999 SEC;"},
     {"a count past 64 bits", "RUNTEST 18446744073709551626 TCK;"},
     {"a frequency that is infinite", "FREQUENCY 1E999 HZ;"},
+    {"a count of clocks with an exponent", "RUNTEST 1E3 TCK;"},
+    {"a count of clocks with an exponent beside a time", "RUNTEST IDLE 1.0E+2 TCK 1.00E-03 SEC;"},
     {"a statement the file ends in", "SDR 8 TDI (00)", true},
     {"a value the file ends in", "SDR 8 TDI (00", true},
 };
@@ -61,6 +63,7 @@ inline const BrokenSvfLine kOddSvfLines[] = {
     {"a STATE that names no state", "STATE;"},
     {"an end state followed by another", "ENDDR IDLE DRPAUSE;"},
     {"two TRST modes", "TRST ON OFF;"},
+    {"a time with an exponent", "RUNTEST 1.00E-03 SEC;"},
 };
 
 // The broken line is always this line of the file.

@@ -21,6 +21,7 @@
 #include "cable/CableLink.h"
 #include "sim/SimSession.h"
 #include "staplrunner/CableBackend.h"
+#include "staplrunner/tests/ReferenceEntry.h"
 #include "staplrunner/QorStapl.h"
 #include "staplrunner/StaplRun.h"
 #include "staplrunner/SvfBackend.h"
@@ -96,12 +97,15 @@ protected:
         std::string messages;
         std::string exports;
     };
-    Result RunOnCable(const stapl::StaplProgram& program, const std::string& action)
+    // `reference`: scans entered as the standard's reference player enters
+    // them.
+    Result RunOnCable(const stapl::StaplProgram& program, const std::string& action, bool reference = false)
     {
         Result r;
         stapl::CableBackend cable;
+        stapltest::ReferenceEntryBackend entered(cable);
         stapl::RecordingOutput out;
-        stapl::StaplRun run(program, cable, out);
+        stapl::StaplRun run(program, reference ? static_cast<stapl::TapBackend&>(entered) : cable, out);
         stapl::RunRequest request;
         request.action = action;
         r.code = run.Init(request);
@@ -212,7 +216,9 @@ TEST_F(StaplOnBoard, AWrongIdcodeIsAnUnrecognizedDevice)
 }
 
 // Two scans that end in Pause-DR are one scan: the second goes on shifting
-// the register the first left, as the STAPL writers split a long scan.
+// the register the first left, as the suite's earlier STAPL files split a
+// long scan. The standard's reference player captures the register again,
+// which is why the suite now writes a long scan as one statement.
 TEST_F(StaplOnBoard, AScanFromItsPauseGoesOnShiftingTheSameRegister)
 {
     nlohmann::json device = {{"name", "U1"},
@@ -232,6 +238,9 @@ TEST_F(StaplOnBoard, AScanFromItsPauseGoesOnShiftingTheSameRegister)
     const Result r = RunOnCable(program, "READ");
     ASSERT_EQ(r.code, 0) << stapl::ErrorText(r.code) << " at line " << r.line;
     EXPECT_EQ(r.exports, "LOW=" + std::to_string(0x5679) + "\nHIGH=" + std::to_string(0x1234) + "\n");
+    const Result reference = RunOnCable(program, "READ", true);
+    ASSERT_EQ(reference.code, 0);
+    EXPECT_EQ(reference.exports, "LOW=" + std::to_string(0x5679) + "\nHIGH=" + std::to_string(0x5679) + "\n");
     // Into SVF the same: the second SDR follows the first from Pause-DR.
     int code = -1;
     const std::string svf = RunIntoSvf(program, "READ", code);

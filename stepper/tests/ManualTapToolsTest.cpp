@@ -157,6 +157,10 @@ TEST(RunTestPreset, ClocksAndWidthFromTheStatement)
     const Case cases[] = {
         {"RUNTEST IDLE 3 TCK 1.00E-03 SEC;", 3, 2},
         {"RUNTEST 5 TCK;", 5, std::nullopt}, // the count with no state name before it
+        // A count with an exponent is its number, not the digit before its E.
+        {"RUNTEST IDLE 1E3 TCK;", 1000, std::nullopt},
+        {"RUNTEST 2.5E+1 TCK;", 25, std::nullopt},
+        {"RUNTEST 99999999999999999999 TCK;", 2147483647, std::nullopt},
         {"RUNTEST IDLE 2.00E-03 SEC;", std::nullopt, 3},
         {"RUNTEST 1.00E-04 SEC;", std::nullopt, 1},
         {"WAIT 5 USEC;", std::nullopt, std::nullopt},

@@ -51,9 +51,14 @@ TEST(TapDiagram, FixedPathsThatAreNotTheShortest)
         {TapState::RunTestIdle, TapState::RunTestIdle, "0"},
         {TapState::ShiftDR, TapState::ShiftDR, "0"},
         {TapState::PauseIR, TapState::PauseIR, "0"},
-        {TapState::SelectDRScan, TapState::RunTestIdle, "0110"},
-        {TapState::Exit1DR, TapState::ShiftDR, "1100"},
-        {TapState::Exit1IR, TapState::ShiftIR, "11100"},
+        // Through Test-Logic-Reset as the shortest path: through Capture-DR
+        // and Update-DR a register under a program instruction would write.
+        {TapState::SelectDRScan, TapState::RunTestIdle, "110"},
+        // Through Pause, not Update; and no bit shifted on the way.
+        {TapState::Exit1DR, TapState::ShiftDR, "010"},
+        {TapState::Exit1IR, TapState::ShiftIR, "010"},
+        {TapState::PauseDR, TapState::Exit1DR, "11101"},
+        {TapState::Exit2IR, TapState::PauseIR, "111010"},
         {TapState::Exit1DR, TapState::Exit1DR, "1101"},
         {TapState::Exit1IR, TapState::Exit1IR, "0101"},
         {TapState::SelectIRScan, TapState::TestLogicReset, "1"},
@@ -110,20 +115,19 @@ std::vector<const stepper::CTapArrow*> Marked(const CTapDiagram& d, stepper::Arr
     return out;
 }
 
-TEST(TapDiagram, MoveFromExit1DrToShiftDrMarksTheWayRoundAndClocksIt)
+TEST(TapDiagram, MoveFromExit1DrToShiftDrMarksTheWayThroughPauseAndClocksIt)
 {
     CTapDiagram d;
     d.SetStart(TapState::Exit1DR);
     d.MoveTo(TapState::ShiftDR);
     const auto marked = Marked(d, stepper::ArrowMode::LastMove);
     const std::vector<const stepper::CTapArrow*> expected = {
-        &d.Node(TapState::SelectDRScan).arrow0, &d.Node(TapState::CaptureDR).arrow0,
-        &d.Node(TapState::Exit1DR).arrow1, &d.Node(TapState::UpdateDR).arrow1};
+        &d.Node(TapState::Exit1DR).arrow0, &d.Node(TapState::PauseDR).arrow1, &d.Node(TapState::Exit2DR).arrow0};
     EXPECT_EQ(std::set(marked.begin(), marked.end()), std::set(expected.begin(), expected.end()));
 
     std::string clocked;
     d.ClockPath(TapState::Exit1DR, TapState::ShiftDR, [&](bool tms) { clocked += tms ? '1' : '0'; });
-    EXPECT_EQ(clocked, "1100");
+    EXPECT_EQ(clocked, "010");
 
     // The next move clears the old highlight.
     d.MoveTo(TapState::Exit1DR);

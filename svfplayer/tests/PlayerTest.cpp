@@ -94,9 +94,7 @@ TEST_P(SvfPlayerRoutes, EveryRouteEndsInItsTarget)
                 chain.Clock(c == '1', false);
             ASSERT_EQ(chain.State(), SimStateOf(from)) << from;
             const std::string_view route = from == to ? std::string_view() : SvfPlayer::Route(from, to, table);
-            // The second table has no route from an Update state to Exit1-IR.
-            const bool none = from == to || (table && to == svfplayer::kIrExit1 &&
-                                             (from == svfplayer::kDrUpdate || from == svfplayer::kIrUpdate));
+            const bool none = from == to;
             EXPECT_EQ(route.empty(), none) << from << " -> " << to;
             if (none)
                 continue;
@@ -111,13 +109,6 @@ INSTANTIATE_TEST_SUITE_P(Tables, SvfPlayerRoutes,
                          ::testing::Values(nullptr, svfplayer::SvfStepperFlavour().routes),
                          [](const auto& info) { return std::string(info.param ? "stepper" : "main"); });
 
-TEST(SvfPlayerRouteTables, KeepTheirLongerRoutes)
-{
-    EXPECT_EQ(SvfPlayer::Route(svfplayer::kDrExit1, svfplayer::kIdle), "0110");
-    EXPECT_EQ(SvfPlayer::Route(svfplayer::kDrCapture, svfplayer::kIdle), "10110");
-    EXPECT_EQ(SvfPlayer::Route(svfplayer::kIrSelect, svfplayer::kDrPause), "010111010");
-    EXPECT_EQ(SvfPlayer::Route(svfplayer::kDrSelect, svfplayer::kReset), "111");
-}
 
 struct MoveCase {
     const char* name;
@@ -134,10 +125,13 @@ TEST(SvfPlayerMoves, StatementsClockTheirRoutes)
         {"pause_to_pause", "STATE DRPAUSE; STATE DRPAUSE;", "11111" "01010" "111010", 0},
         {"idle_to_idle", "STATE IDLE; STATE IDLE;", "11111" "0", 0},
         // A failed play ends in Run-Test/Idle.
-        {"unstable_end", "STATE IRSELECT;", "11111" "011" "010110", -1},
+        {"unstable_end", "STATE IRSELECT;", "11111" "011" "10", -1},
         {"shift_state", "STATE DRSHIFT;", "11111" "0", -1},
         {"irpause_to_irpause", "STATE IRPAUSE; STATE IRPAUSE;", "11111" "011010", 0},
-        {"select_then_idle", "STATE DRSELECT IDLE;", "11111" "01" "010110", 0},
+        {"select_then_idle", "STATE DRSELECT IDLE;", "11111" "01" "110", 0},
+        // Exit2-DR to Update-DR is one clock: the register updates once.
+        {"exit2_update_idle", "ENDDR DRPAUSE; SDR 4 TDI (F); STATE DREXIT2 DRUPDATE IDLE;",
+         "11111" "01010" "10" "0" "1" "1" "0", 0},
         // Ten clocks counted in bulk, then the short wait's hundred pulses.
         {"no_blank_before_next", "STATE IDLE;RUNTEST 10 TCK;", "11111" "0" + std::string(100, '0'), 0},
         {"lower_case", "state idle; sdr 8 tdi (a5);", "11111" "0" "1010" "10" "0" "110", 0},
@@ -177,7 +171,7 @@ TEST(SvfPlayerMoves, APlayWithoutTheStartResetEndsInIdle)
         int result;
     } cases[] = {
         {"STATE DRPAUSE;", 0, "1010" "110", 0},
-        {"STATE IRSELECT;", 0, "11" "010110", -1},
+        {"STATE IRSELECT;", 0, "11" "10", -1},
         {"STATE DRPAUSE;", 1, "11111" "01010", 0},
     };
     for (const auto& c : cases) {
@@ -247,19 +241,37 @@ TEST(SvfPlayerTiming, RunTestClocksAndWaits)
         // Times that a wait holds but none lasts are held at the longest one.
         {"huge_time", "RUNTEST 1E18 SEC;", "JTAG STANDARD", 1000, 0, {2147483647}},
         {"huge_frequency", "FREQUENCY 1E18 HZ; RUNTEST 10 TCK;", "JTAG STANDARD", 1000, 10, {}},
+        // A time may be written with an exponent: a millisecond as 1.00E-03,
+        // which this flavour waits as the short wait's pulses.
+        {"seconds_with_exponent", "RUNTEST 1.00E-03 SEC;", "JTAG STANDARD", 1000, 0, {}},
     };
     for (const WaitCase& c : cases)
         ExpectClocksAndWaits(c, svfplayer::TarkonFlavour());
-    // A count past 64 bits or an infinite number holds no value at all: the
-    // statement fails at once, before a clock or a wait.
-    for (const char* text : {"RUNTEST 99999999999999999999 TCK;", "RUNTEST 1E300 SEC;", "RUNTEST 1E999 SEC;",
-                             "FREQUENCY 1E999 HZ;"}) {
-        TmsRecorder port;
-        TestHost host;
-        SvfPlayer player(port, host, svfplayer::TarkonFlavour());
-        EXPECT_NE(player.Play(text, PlayOptions{}), 0) << text;
-        EXPECT_EQ(port.clocks, 0) << text;
-        EXPECT_TRUE(port.waits.empty()) << text;
+    // A count past 64 bits or an infinite number holds no value at all, and
+    // a count of clocks with an exponent would be read as none: the
+    // statement fails at once, before a clock or a wait, in every flavour.
+    const struct {
+        const char* text;
+        const char* error;
+    } refused[] = {
+        {"RUNTEST 99999999999999999999 TCK;", "RUNTEST: 99999999999999999999 is past what a count or a time can hold."},
+        {"RUNTEST 1E300 SEC;", "RUNTEST: 1E300 is past what a count or a time can hold."},
+        {"RUNTEST 1E999 SEC;", "RUNTEST: 1E999 is past what a count or a time can hold."},
+        {"FREQUENCY 1E999 HZ;", "FREQUENCY: 1E999 HZ is past what a frequency can hold."},
+        {"RUNTEST 1E3 TCK;", "RUNTEST: 1E3 TCK is no whole count of clocks."},
+        {"RUNTEST IDLE 1.0e+2 tck 1.00E-03 SEC;", "RUNTEST: 1.0e+2 TCK is no whole count of clocks."},
+        {"LDELAY IDLE 1E3 TCK;", "LDELAY: 1E3 TCK is no whole count of clocks."},
+    };
+    for (const auto& r : refused) {
+        for (const svfplayer::Flavour& flavour : {svfplayer::TarkonFlavour(), svfplayer::SvfStepperFlavour()}) {
+            TmsRecorder port;
+            TestHost host;
+            SvfPlayer player(port, host, flavour);
+            EXPECT_NE(player.Play(r.text, PlayOptions{}), 0) << r.text;
+            EXPECT_EQ(player.ErrorText(), r.error);
+            EXPECT_EQ(port.clocks, 0) << r.text;
+            EXPECT_TRUE(port.waits.empty()) << r.text;
+        }
     }
 }
 
@@ -271,6 +283,7 @@ TEST(SvfStepperFlavour, RunTestShortWaitsAreAMillisecond)
         {"clocks", "RUNTEST IDLE 100 TCK;", "JTAG STANDARD", 1000, 100, {1}},
         {"clocks_and_time", "RUNTEST 100 TCK 1.0E-3 SEC;", "JTAG STANDARD", 1000, 100, {2}},
         {"short_time", "RUNTEST 1.0E-4 SEC;", "JTAG STANDARD", 1000, 0, {1}},
+        {"time_with_exponent", "RUNTEST 1.00E-03 SEC;", "JTAG STANDARD", 1000, 0, {1}},
         {"capped", "RUNTEST 5000 TCK;", "JTAG STANDARD", 1000, 1000, {5}},
         {"vendor_clocks", "RUNTEST 5000 TCK;", "XILINX", 1000, 5000, {1}},
         {"vendor_time", "RUNTEST 1.0E-2 SEC;", "XILINX", 1000, 0, {30}},

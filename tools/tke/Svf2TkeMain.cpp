@@ -199,9 +199,10 @@ std::string InputReplacedBy(const std::string& output, const std::vector<Entry>&
 
 // Converts into a new file that replaces `path` only when it is complete.
 // `why` gets the system's words when the output could not be opened or
-// written: the SVF is not at fault then.
+// written: the SVF is not at fault then. `reason` gets why the SVF line
+// reached was refused, where the players tell it.
 int ConvertFile(Program p, const std::string& path, const std::vector<Entry>& entries, const Settings& s, long mem,
-                const Print& print, long& line, std::string& why)
+                const Print& print, long& line, std::string& why, std::string& reason)
 {
     platform::AtomicFile out;
     if (!out.Open(path)) {
@@ -209,7 +210,7 @@ int ConvertFile(Program p, const std::string& path, const std::vector<Entry>& en
         return kErrOpen;
     }
     std::string writeError;
-    const int rc = ConvertTo(out.Stream(), p, entries, s, mem, print, line, &writeError);
+    const int rc = ConvertTo(out.Stream(), p, entries, s, mem, print, line, &writeError, &reason);
     if (!writeError.empty()) {
         why = "cannot write \"" + out.GetTarget() + "\": " + writeError;
         return kErrScanLength;
@@ -520,8 +521,8 @@ int RunNew(Program p, const std::vector<std::string>& args, const Print& print)
     else
         print("Begin generating the " + kind + " " + form + " TKE file \n(" + output + ")......\n\n");
     Outcome out;
-    std::string why;
-    out.code = ConvertFile(p, output, entries, s, mem, print, out.line, why);
+    std::string why, reason;
+    out.code = ConvertFile(p, output, entries, s, mem, print, out.line, why, reason);
     if (out.code < 0) {
         // The old output, if any, stays as it was.
         if (out.code == kErrMemory && out.line <= 0)
@@ -533,6 +534,8 @@ int RunNew(Program p, const std::vector<std::string>& args, const Print& print)
         else
             print("Failed at SVF line " + std::to_string(out.line) + " in generating the TKE file due to:\n (" +
                   output + ")\n\n");
+        if (why.empty() && !reason.empty())
+            print(reason + "\n\n");
         print("+-------+\n| FAIL! |\n+-------+\n\n");
         return out.code;
     }
@@ -640,8 +643,8 @@ int RunOld(Program p, const std::vector<std::string>& args, const Print& print)
     print(std::string("\nBegin Generating the ") + (s.compress ? "Compressed" : "Full") + " TKE File \n(" + output +
           ")......\n");
     Outcome out;
-    std::string why;
-    out.code = ConvertFile(p, output, entries, s, mem, print, out.line, why);
+    std::string why, reason;
+    out.code = ConvertFile(p, output, entries, s, mem, print, out.line, why, reason);
     if (out.code < 0) {
         if (out.code == kErrMemory && out.line <= 0)
             print("\nOut of Memory!\n");
@@ -650,6 +653,8 @@ int RunOld(Program p, const std::vector<std::string>& args, const Print& print)
         else
             print("\nFailed at SVF Line " + std::to_string(out.line) + " in Generating the TKE File Due To:\n (" +
                   output + ")\n");
+        if (why.empty() && !reason.empty())
+            print(reason + "\n");
         print("\n+-------+\n| FAIL! |\n+-------+\n");
         return 1;
     }

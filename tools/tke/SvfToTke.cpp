@@ -559,6 +559,7 @@ public:
         }
         if (out.code != kOk) {
             out.writeError = m_writeError;
+            out.reason = m_reason;
             return out;
         }
         m_file.push_back(IsV1(m_p) ? 0x00 : ENDFILE);
@@ -592,6 +593,14 @@ public:
     }
 
 private:
+    // A count or time that no run can honour: the result, with the reason
+    // the players give for the same word.
+    int NumberRefused(std::string_view keyword, std::string_view word, std::string_view unit = {})
+    {
+        m_reason = bkit::SvfCountRefusal(keyword, word, unit);
+        return kErrSyntax;
+    }
+
     // The first failed write keeps the system's words for it.
     void WriteFailed()
     {
@@ -881,7 +890,7 @@ private:
             return t == ";" ? 0 : SkipTo(";");
         }
         case RUNTEST:
-        case LDELAY: return RunTest();
+        case LDELAY: return RunTest(code == LDELAY ? "LDELAY" : "RUNTEST");
         case SIR:
         case SDR:
         case LSDR: {
@@ -998,7 +1007,11 @@ private:
             words.push_back(std::string_view(text).substr(at, end - at));
             at = end + 1;
         }
-        return bkit::IsSvfFrequencyWords(words.data(), words.size()) ? 0 : kErrSyntax;
+        std::string said;
+        for (const std::string_view w : words)
+            said.append(said.empty() ? "" : " ").append(w);
+        m_reason = bkit::SvfFrequencyRefusal(words.data(), words.size(), said);
+        return m_reason.empty() ? 0 : kErrSyntax;
     }
 
     // TRST's modes up to ";". svf2tke12 writes a record for ON and OFF; Z
@@ -1171,7 +1184,7 @@ private:
                 " TCK cycles to delay time due to unspecified frequency.\n");
     }
 
-    int RunTest()
+    int RunTest(std::string_view keyword)
     {
         const bool v12 = m_p == Program::Svf2Tke12;
         const bool tckOnly = v12 && m_entry->tckOnly;
@@ -1193,7 +1206,7 @@ private:
                 if (int rc = Next(t))
                     return rc;
                 if (!bkit::IsSvfCount(t))
-                    return kErrSyntax;
+                    return NumberRefused(keyword, t);
                 if (int rc = Next(t))
                     return rc;
                 if (!Same(t, "SEC"))
@@ -1214,12 +1227,15 @@ private:
                 continue;
             }
             if (t != ";" && !bkit::IsSvfCount(t))
-                return kErrSyntax;
-            if (t.find_first_of("Ee") != std::string::npos) {
+                return NumberRefused(keyword, t);
+            if (bkit::SvfCountHasExponent(t)) {
                 const double seconds = Real(t);
+                const std::string count(t);
                 if (int rc = Next(t))
                     return rc;
-                if (!Same(t, "SEC") || !(seconds > 0) || seconds > kMaxSeconds)
+                if (!Same(t, "SEC"))
+                    return NumberRefused(keyword, count, t);
+                if (!(seconds > 0) || seconds > kMaxSeconds)
                     return kErrSyntax;
                 if (tckOnly) {
                     const double clocks = static_cast<double>(m_frequency) * seconds;
@@ -1923,7 +1939,9 @@ private:
                 for (int i = 0; i < 3 && t != ";"; ++i) {
                     if (int rc = Next(t))
                         return rc;
-                    if ((i == 0 && !bkit::IsSvfCount(t)) || (i == 1 && !Same(t, "SEC")))
+                    if (i == 0 && !bkit::IsSvfCount(t))
+                        return NumberRefused("RUNTEST", t);
+                    if (i == 1 && !Same(t, "SEC"))
                         return kErrSyntax;
                 }
                 if (t == ";")
@@ -1944,10 +1962,11 @@ private:
                 break;
             } else if (!bkit::IsSvfCount(t) && !bkit::IsSvfStateName(t)) {
                 // A state may stand here as the word after MAXIMUM's time.
-                return kErrSyntax;
+                return NumberRefused("RUNTEST", t);
             } else if (!bkit::IsSvfStateName(t)) {
-                const bool seconds = t.find_first_of("Ee") != std::string::npos;
+                const bool seconds = bkit::SvfCountHasExponent(t);
                 const double number = Real(t);
+                const std::string count(t);
                 if (int rc = Next(t))
                     return rc;
                 const std::string_view unit = t;
@@ -1958,7 +1977,7 @@ private:
                 } else if (Same(unit, "SEC")) {
                     u = number * 1e6;
                 } else {
-                    return kErrSyntax;
+                    return NumberRefused("RUNTEST", count, unit);
                 }
                 u = std::min(u, 32767.0 * 1000);
                 value = u < 1000 ? static_cast<long long>(u) : static_cast<long long>(u / 1000) + 32768;
@@ -1987,6 +2006,7 @@ private:
     uint16_t m_crc = 0;
     bool m_writeFailed = false;
     std::string m_writeError;
+    std::string m_reason; // why a number was refused, in the players' words
 
     Bytes m_file;
     BlockCache m_blocks;
@@ -2103,13 +2123,16 @@ Outcome Convert(Program program, const std::vector<Entry>& entries, const Settin
 }
 
 int ConvertTo(std::FILE* out, Program program, const std::vector<Entry>& entries, const Settings& settings, long mem,
-              const std::function<void(const std::string&)>& print, long& line, std::string* writeError)
+              const std::function<void(const std::string&)>& print, long& line, std::string* writeError,
+              std::string* reason)
 {
     try {
         const Outcome o = Converter(program, entries, settings, mem, print, out).Run();
         line = o.line;
         if (writeError)
             *writeError = o.writeError;
+        if (reason)
+            *reason = o.reason;
         return o.code;
     } catch (const std::bad_alloc&) {
         return kErrMemory;

@@ -57,6 +57,7 @@ struct Outcome {
     int code = kOk;
     long line = 0;   // the SVF line reached, for the failure message
     std::string writeError; // the system's words when the output refused a write
+    std::string reason;     // why the line reached was refused, where the players say it
     Bytes file;      // the whole TKE file on success
 };
 
@@ -93,10 +94,12 @@ Outcome Convert(Program program, const std::vector<Entry>& entries, const Settin
 
 // The same conversion written straight into `out` (a seekable stream: the
 // CRC is put in front at the end); the file is never held whole. Returns
-// the result code; `line` gets the SVF line reached, and `writeError` the
-// system's words when a write into `out` failed (empty otherwise).
+// the result code; `line` gets the SVF line reached, `writeError` the
+// system's words when a write into `out` failed (empty otherwise), and
+// `reason` why that line was refused where the players tell it.
 int ConvertTo(std::FILE* out, Program program, const std::vector<Entry>& entries, const Settings& settings, long mem,
-              const std::function<void(const std::string&)>& print, long& line, std::string* writeError = nullptr);
+              const std::function<void(const std::string&)>& print, long& line, std::string* writeError = nullptr,
+              std::string* reason = nullptr);
 
 // The command line of a program: banner, options, conversion, output and
 // messages; returns the exit code. Messages go to `print`.

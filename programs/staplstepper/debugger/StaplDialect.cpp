@@ -150,6 +150,10 @@ void StaplDialect::PrepareSave(const widgets::CTextBuffer&, widgets::SaveImage& 
     char statement[16];
     const int line = FindCrcStatementLine(image.text, image.lineStarts);
     if (line < 0) {
+        // On a line of its own: the check finds the statement only after a
+        // blank or a line end.
+        if (!image.text.empty() && !image.text.ends_with(image.lineEnd))
+            image.text += image.lineEnd;
         std::snprintf(statement, sizeof statement, "CRC %.4X;", StaplTextCrc(image.text));
         image.text += statement + image.lineEnd;
         return;

@@ -27,6 +27,7 @@
 #include "staplrunner/CableBackend.h"
 #include "staplrunner/StaplProgram.h"
 #include "staplrunner/StaplRun.h"
+#include "staplrunner/tests/ReferenceEntry.h"
 #include "svfplayer/CablePort.h"
 #include "svfplayer/SvfPlayer.h"
 #include "tools/svf2stp/SvfToStapl.h"
@@ -104,15 +105,18 @@ protected:
         return e;
     }
 
-    Ending PlayStapl(const std::string& text, const std::string& boardJson)
+    // `reference`: scans entered as the standard's reference player enters
+    // them.
+    Ending PlayStapl(const std::string& text, const std::string& boardJson, bool reference = false)
     {
         UseBoard(boardJson);
         Ending e;
         stapl::StaplProgram program;
         EXPECT_EQ(program.Load(text), 0) << "line " << program.ErrorLine();
         stapl::CableBackend cable;
+        stapltest::ReferenceEntryBackend entered(cable);
         stapl::RecordingOutput out;
-        stapl::StaplRun run(program, cable, out);
+        stapl::StaplRun run(program, reference ? static_cast<stapl::TapBackend&>(entered) : cable, out);
         stapl::RunRequest request;
         request.action = svf2stp::kActionName;
         int rc = run.Init(request);
@@ -228,15 +232,15 @@ TEST_F(Svf2Stapl, FilesOnTheirBoardsEndAlikeAndAFailedVerifyStopsBothAtItsScan)
     }
 }
 
-// A data scan too long for one STAPL statement: written in pieces that
-// shift on through Pause-DR, each with its own compare, so that a bit that
-// fails far into the scan fails it at its line as in the SVF play.
-TEST_F(Svf2Stapl, ALongScanIsWrittenInPiecesThatCompareAlike)
+// A data scan over 64,000 bits is one STAPL statement, which the suite's
+// player and the standard's reference player both play as the SVF player
+// does: a bit that fails far into the scan fails it at its line.
+TEST_F(Svf2Stapl, ALongScanIsOneStatementThatEveryPlayerComparesAlike)
 {
     // After reset the chain's data register is the three IDCODEs (96 bits),
     // then the zeros shifted in.
     const std::string ids = "1A5C0EFB2B6D1EFB3C7E2EFB";
-    const int bits = 70000;
+    const int bits = 100000;
     for (const bool wrongBit : {false, true}) {
         SCOPED_TRACE(wrongBit ? "a wrong bit near the end" : "every bit as read");
         std::string tdo = std::string(bits / 4 - ids.size(), '0') + ids;
@@ -246,11 +250,29 @@ TEST_F(Svf2Stapl, ALongScanIsWrittenInPiecesThatCompareAlike)
         WriteText(svf, "STATE RESET;\nSDR " + std::to_string(bits) + " TDI (0) TDO (" + tdo + ");\nSTATE IDLE;\n");
         ExpectSameOnBoard(svf, sim::DefaultBoardText(), wrongBit ? kFails : kPasses);
         const std::string stapl = ReadText(Path(svf.stem().string() + ".stp"));
-        std::size_t scans = 0;
-        for (std::size_t at = stapl.find("DRSCAN"); at != std::string::npos; at = stapl.find("DRSCAN", at + 1))
-            ++scans;
-        EXPECT_GT(scans, 1u);
+        EXPECT_NE(stapl.find("DRSCAN " + std::to_string(bits) + ", "), std::string::npos);
+        const Ending s = PlaySvf(ReadText(svf), sim::DefaultBoardText());
+        const Ending reference = PlayStapl(stapl, sim::DefaultBoardText(), true);
+        EXPECT_EQ(reference.passed, !wrongBit);
+        EXPECT_EQ(reference.failedLine, s.failedLine);
+        svftest::ExpectSameDevices(s.board, reference.board);
     }
+}
+
+// Exit2-DR to Update-DR is one clock: the STAPL moves pass Update-DR once,
+// with no second Capture-DR and Update-DR that would program a row.
+TEST_F(Svf2Stapl, AStatePathFromExit2DrPassesUpdateDrOnce)
+{
+    const fs::path svf = Path("exit2.svf");
+    WriteText(svf, "STATE RESET;\nENDDR DRPAUSE;\nSDR 32 TDI (12345678);\nSTATE DREXIT2 DRUPDATE IDLE;\n"
+                   "RUNTEST 10 TCK;\nSDR 32 TDI (0);\n");
+    ExpectSameOnBoard(svf, sim::DefaultBoardText(), kPasses);
+    const std::string stapl = ReadText(Path("exit2.stp"));
+    const std::size_t scan = stapl.find("DRSCAN 32, $12345678");
+    ASSERT_NE(scan, std::string::npos) << stapl;
+    const std::string between = stapl.substr(scan, stapl.find("DRSCAN", scan + 1) - scan);
+    EXPECT_EQ(between.find("DRCAPTURE"), std::string::npos) << between;
+    EXPECT_NE(between.find("WAIT"), std::string::npos) << between;
 }
 
 TEST_F(Svf2Stapl, SharedFilesLeaveTheBoardAsTheSvfPlayerDoes)

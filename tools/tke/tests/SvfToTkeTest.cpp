@@ -700,6 +700,27 @@ TEST_F(Programs, AStatementThatCannotBeReadFailsWithItsLine)
             const bkittest::Run run = convert(c, Write("odd.svf", bkittest::BrokenSvf(odd)));
             EXPECT_EQ(run.code, 0) << c.program << ": " << odd.what << "\n" << run.out;
         }
+        // A number no run can honour is refused with the players' reason,
+        // after the line the stored scripts read.
+        const struct {
+            const char* line;
+            const char* reason;
+        } reasons[] = {
+            {"RUNTEST 1E999 SEC;", "RUNTEST: 1E999 is past what a count or a time can hold."},
+            {"RUNTEST 18446744073709551626 TCK;",
+             "RUNTEST: 18446744073709551626 is past what a count or a time can hold."},
+            {"RUNTEST 1E3 TCK;", "RUNTEST: 1E3 TCK is no whole count of clocks."},
+            {"FREQUENCY 1E999 HZ;", "FREQUENCY: 1E999 HZ is past what a frequency can hold."},
+        };
+        for (const auto& r : reasons) {
+            SCOPED_TRACE(std::string(c.program) + ": " + r.line);
+            const bkittest::BrokenSvfLine broken{"", r.line};
+            const bkittest::Run run = convert(c, Write("reason.svf", bkittest::BrokenSvf(broken)));
+            EXPECT_NE(run.code, 0);
+            const std::size_t at = run.out.find(c.says + std::to_string(bkittest::kBrokenSvfLineNumber) + " ");
+            EXPECT_NE(at, std::string::npos) << run.out;
+            EXPECT_NE(run.out.find(r.reason, at == std::string::npos ? 0 : at), std::string::npos) << run.out;
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/PrivateTempDir.h"
 #include "programs/staplstepper/debugger/ManualTapTexts.h"
 #include "programs/staplstepper/debugger/StaplDebugger.h"
 #include "staplrunner/QorStapl.h"
@@ -116,6 +117,27 @@ TEST_F(Debugger, StepWalksTheStatementsAndEndsWithTheExitCode)
     EXPECT_EQ(steps + 1, 11); // NOTE, ACTION, INTEGER, FOR, then PRINT and NEXT three times, EXIT
     EXPECT_FALSE(dbg.Running());
     EXPECT_NE(out.messages.find("Exit code = 0 ... Process Done. No Error.\r\n"), std::string::npos);
+}
+
+// A document whose last line has no line end, saved, run and opened again:
+// the run finds the CRC statement the save wrote.
+TEST_F(Debugger, ASavedDocumentPassesItsOwnCrcCheckAndSoDoesItsReopenedFile)
+{
+    const bkit::PrivateTempDir dir{"staplcrc"};
+    const std::string path = dir.Path() + "/new1.stp";
+    Load("ACTION A = P;\r\nPROCEDURE P;\r\nPRINT 1;\r\nENDPROC;");
+    ASSERT_TRUE(doc.Buffer().SaveToFile(path)) << doc.Buffer().LastError();
+    EXPECT_EQ(dbg.Go(), 0);
+    EXPECT_NE(out.messages.find("CRC matched"), std::string::npos) << out.messages;
+    EXPECT_EQ(out.messages.find("Expected CRC not found"), std::string::npos) << out.messages;
+
+    out.messages.clear();
+    dbg.Reset();
+    ASSERT_TRUE(doc.Buffer().LoadFromFile(path));
+    dbg.SetAction("A \"the action\"");
+    EXPECT_EQ(dbg.Go(), 0);
+    EXPECT_NE(out.messages.find("CRC matched"), std::string::npos) << out.messages;
+    EXPECT_NE(out.messages.find("Exit code = 0 ... Process Done. No Error."), std::string::npos) << out.messages;
 }
 
 TEST_F(Debugger, GoStopsOnceAtABreakpointInALoopAndMovesMisplacedOnes)

@@ -113,11 +113,22 @@ TEST_F(StaplSave, TheCrcLineIsReplacedInPlace)
     EXPECT_FALSE(b.IsModified());
 }
 
-TEST_F(StaplSave, WithoutACrcLineTheStatementFollowsTheText)
+TEST_F(StaplSave, WithoutACrcLineTheStatementFollowsTheTextOnALineOfItsOwn)
 {
-    EXPECT_EQ(Saved("PROCEDURE P;\nENDPROC;"), "PROCEDURE P;\nENDPROC;" + Crc("PROCEDURE P;\nENDPROC;") + "\n");
+    // A last line without its line end gets one before the statement.
+    EXPECT_EQ(Saved("PROCEDURE P;\nENDPROC;"), "PROCEDURE P;\nENDPROC;\n" + Crc("PROCEDURE P;\nENDPROC;\n") + "\n");
     EXPECT_EQ(b.GetLineCount(), 2) << "the buffer gets no CRC line";
     EXPECT_EQ(Saved("ENDPROC;\r\n"), "ENDPROC;\r\n" + Crc("ENDPROC;\n") + "\r\n");
+    EXPECT_EQ(Saved("ENDPROC;", 1), "ENDPROC;\n\r" + Crc("ENDPROC;\n") + "\n\r");
+    // Saved and read again, the file passes the interpreter's check.
+    for (const std::string& text : {std::string("ACTION A = P;\r\nPROCEDURE P;\r\nENDPROC;"),
+                                    std::string("ACTION A = P;\nPROCEDURE P;\nENDPROC;\n")}) {
+        const std::string saved = Saved(text);
+        ASSERT_TRUE(b.LoadFromFile(path));
+        const Check check = CheckCrc(std::string(b.ProgramImage()));
+        EXPECT_EQ(check.result, 0) << saved;
+        EXPECT_EQ(check.expected, check.actual) << saved;
+    }
 }
 
 TEST_F(StaplSave, LinesThatMerelyBeginWithCrcStay)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <string>
 #include <vector>
 
@@ -55,6 +57,48 @@ TEST(SvfDeviceRun, TheSvfDevicePassesBetweenTheOthers)
     EXPECT_NE(r.output.find("Device3 sf256: Erase,Program,Verify\r\n\r\n\tOperation Done. No errors."),
               std::string::npos)
         << r.output;
+}
+
+// A STATE path through Exit2-DR to Update-DR updates the register once: on a
+// part in programming mode a second Update-DR programs the next row with
+// what it captured, and the file's next row lands one further on.
+TEST(SvfDeviceRun, AStatePathFromExit2DrUpdatesTheRegisterOnce)
+{
+    shelltest::TempFolder folder("svfdevice");
+    const std::string svf = folder.File("program.svf");
+    shelltest::WriteText(svf, "STATE RESET;\nSTATE IDLE;\nSIR 8 TDI (E8);\nRUNTEST 10 TCK;\nSIR 8 TDI (E1);\n"
+                              "SDR 3 TDI (0);\nSIR 8 TDI (E2);\nENDDR DRPAUSE;\nSDR 32 TDI (12345678);\n"
+                              "STATE DREXIT2 DRUPDATE IDLE;\nRUNTEST 200 TCK;\nSDR 32 TDI (87654321);\n"
+                              "STATE DREXIT2 DRUPDATE IDLE;\nRUNTEST 200 TCK;\nSIR 8 TDI (EF);\nSTATE RESET;\n");
+    // The chain of the SVF device alone, on a board of the one part it drives.
+    std::string text = shelltest::ReadText(ExampleChain(folder, svf));
+    const std::size_t first = text.find("<Device>"), second = text.find("<Device>", first + 1);
+    text.erase(first, second - first);
+    const std::size_t third = text.find("<Device>", text.find("</Device>"));
+    text.erase(third, text.find("</Device>", third) + 9 - third);
+    text.replace(text.find("<Pos>2</Pos>"), 12, "<Pos>1</Pos>");
+    const std::string chain = folder.File("one.xcf");
+    shelltest::WriteText(chain, text);
+    nlohmann::json board = nlohmann::json::parse(shelltest::ReadText(kSource + "/sim/boards/default.json"));
+    board["devices"].erase(board["devices"].begin(), board["devices"].begin() + 2);
+    const std::string boardFile = folder.File("board.json");
+    shelltest::WriteText(boardFile, board.dump());
+    const std::string dump = folder.File("state.json");
+    const programtest::Started s =
+        programtest::StartTarkon(folder, {"-infile", chain, "-cabletype", "sim", "-o"}, "run",
+                                 {"TARKON_SIM_BOARD=" + boardFile, "TARKON_SIM_DUMP=" + dump});
+    const programtest::Ended e = programtest::Wait(s);
+    const std::string output = shelltest::ReadText(s.outPath);
+    ASSERT_TRUE(e.ended);
+    EXPECT_EQ(e.code, 0) << output;
+    const nlohmann::json state = nlohmann::json::parse(shelltest::ReadText(dump));
+    const std::vector<std::string> rows = state["devices"][0]["fuseRows"].get<std::vector<std::string>>();
+    ASSERT_EQ(rows.size(), 8u);
+    EXPECT_EQ(rows[0], "12345678");
+    EXPECT_EQ(rows[1], "87654321");
+    for (std::size_t r = 2; r < rows.size(); ++r)
+        EXPECT_EQ(rows[r], "FFFFFFFF") << "row " << r << " stays erased";
+    EXPECT_EQ(state["devices"][0]["counters"]["programsLost"], 0);
 }
 
 TEST(SvfDeviceRun, AWrongTdoFailsTheDeviceWithItsLine)
