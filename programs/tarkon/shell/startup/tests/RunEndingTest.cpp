@@ -673,9 +673,16 @@ TEST_F(RunEnding, ErrorsPassedOverStillFailTheRun)
         std::string chain;
         const char* header;
     };
+    // U3 verified while still erased: the USERCODE check that follows a
+    // verify finds nothing wrong, and the failed verify still counts.
+    std::string verify = shelltest::ReadText(kSource + "/examples/chain.xcf");
+    Place(verify, "u3.jed", kSource + "/examples/u3.jed");
+    Swap(verify, 0, "<Operation>Erase,Program,Verify</Operation>", "<Operation>Verify Only</Operation>");
+    verify.insert(verify.find("</ProjectOptions>"), "\t\t<ContinueOnError value=\"TRUE\"/>\n");
     const Case cases[] = {
         {"SVF", SvfChain(svf, true), "Device2 JTAG-SVF: Process SVF"},
         {"STAPL", StaplChain(stapl, true, true), "Device3 JTAG-STAPL: RUN"},
+        {"VerifyOnly", Write("verify_coe.xcf", verify), "Device3 sf256: Verify Only"},
     };
     int n = 0;
     for (const Case& c : cases) {
