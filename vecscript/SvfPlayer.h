@@ -10,6 +10,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,9 @@ public:
 
     int State() const;
     void SetState(int state);
+    // A compare that failed, or a cable that did not open, passed over
+    // since the last call (continue-on-error plays on past them).
+    bool TakeErrorsPassedOver() { return std::exchange(m_errorsPassedOver, false); }
 
     // Loop settings of LCOUNT, LDELAY and END_LOOP.
     int RetryLimit() const { return m_play.LoopCount(); }
@@ -175,6 +179,7 @@ private:
     int m_verifyDeferral = 0;
     // The result an in-cable verification gave the scan in hand.
     std::optional<int> m_verdict;
+    bool m_errorsPassedOver = false;
 };
 
 } // namespace vecscript

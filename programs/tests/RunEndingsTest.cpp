@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -63,6 +65,22 @@ protected:
         return path;
     }
 
+    // The flash example with every flash operation set to operation.
+    std::string FlashChain(const std::string& operation, bool continueOnError)
+    {
+        std::string text = shelltest::ReadText(kSource + "/examples/flash.xcf");
+        Swap(text, "<File>flash.mcs</File>", "<File>" + kSource + "/examples/flash.mcs</File>");
+        const std::string all = "SPI Flash Erase,Program,Verify";
+        for (std::size_t at = text.find(all); at != std::string::npos; at = text.find(all, at + operation.size()))
+            text.replace(at, all.size(), operation);
+        Swap(text, "</ProjectOptions>",
+             std::string("\t\t<ContinueOnError value=\"") + (continueOnError ? "TRUE" : "FALSE") +
+                 "\"/>\n\t</ProjectOptions>");
+        const std::string path = folder.File("flash_" + std::to_string(++m_chains) + ".xcf");
+        shelltest::WriteText(path, text);
+        return path;
+    }
+
     static void Swap(std::string& text, const std::string& old, const std::string& now)
     {
         text.replace(text.find(old), old.size(), now);
@@ -78,6 +96,8 @@ TEST_F(RunEndings, EveryProgramEndsByTheFailuresItMet)
 {
     const std::string kestradBoard = "TARKON_SIM_BOARD=" + kSource + "/sim/boards/kestrad.json";
     const std::string svfLog = folder.File("state/tarkon/SvfStepper.log");
+    // Its flash is blank.
+    const std::string spiFlashBoard = "TARKON_SIM_BOARD=" + kSource + "/sim/boards/spiflash.json";
     struct Case {
         const char* name;
         std::vector<std::string> argv;
@@ -114,6 +134,24 @@ TEST_F(RunEndings, EveryProgramEndsByTheFailuresItMet)
          "tarkon: Output File Error. (exit code -10)",
          "",
          -10},
+        {"tarkonFlashVerifyFails",
+         {kBin + "/tarkon", "-if", FlashChain("SPI Flash Verify Only", false), "-ct", "sim", "-o"},
+         {spiFlashBoard},
+         unsuccessful,
+         "",
+         -11},
+        {"tarkonFlashVerifyPassedOver",
+         {kBin + "/tarkon", "-if", FlashChain("SPI Flash Verify Only", true), "-ct", "sim", "-o"},
+         {spiFlashBoard},
+         "There are errors (see log file for more details).",
+         "",
+         -11},
+        {"tarkonFlashPassesPassingOverNothing",
+         {kBin + "/tarkon", "-if", FlashChain("SPI Flash Erase,Program,Verify", true), "-ct", "sim", "-o"},
+         {spiFlashBoard},
+         "Operation: Successful.",
+         "",
+         0},
         {"kestradPasses",
          {kBin + "/kestrad", "-infile", Chain("kestrad.xcf", "Erase,Program,Verify", false), "-cabletype", "SIM",
           "-o"},
@@ -196,6 +234,29 @@ TEST_F(RunEndings, EveryProgramEndsByTheFailuresItMet)
             EXPECT_EQ(out.find("PASS!"), std::string::npos) << out;
         }
     }
+}
+
+// Continue-on-error passes over what fails; the flash's status polls are
+// not failures but waits, and go on until the flash is ready: the flash
+// holds the image as a run without the option leaves it.
+TEST_F(RunEndings, UnderContinueOnErrorTheFlashIsWrittenWhole)
+{
+    std::string memory[2];
+    for (int coe = 0; coe < 2; ++coe) {
+        SCOPED_TRACE(coe);
+        const std::string dump = folder.File("flash" + std::to_string(coe) + ".json");
+        const programtest::Started s = programtest::Start(
+            folder, {kBin + "/tarkon", "-if", FlashChain("SPI Flash Erase,Program,Verify", coe == 1), "-ct", "sim", "-o"},
+            "flash" + std::to_string(coe),
+            {"TARKON_SIM_BOARD=" + kSource + "/sim/boards/spiflash.json", "TARKON_SIM_DUMP=" + dump,
+             "XDG_RUNTIME_DIR=" + folder.File("run"), "XDG_STATE_HOME=" + folder.File("state")},
+            false, -1, folder.Path());
+        ASSERT_EQ(programtest::Wait(s).code, 0) << shelltest::ReadText(s.outPath);
+        const nlohmann::json board = nlohmann::json::parse(shelltest::ReadText(dump));
+        EXPECT_EQ(board["flashes"][0]["counters"]["ignored"], 0) << "commands sent while the flash was busy";
+        memory[coe] = board["flashes"][0]["memory"].get<std::string>();
+    }
+    EXPECT_EQ(memory[1], memory[0]);
 }
 
 } // namespace
