@@ -434,6 +434,14 @@ bool SvfPlayer::CaptureScan(bool) const
     return m_links.run->continueOnError || m_pinScan.pins != nullptr;
 }
 
+bool SvfPlayer::TakeErrorsPassedOver()
+{
+    // An exhausted poll is the shared player's to tell.
+    const bool met = m_errorsPassedOver || (m_initialised && m_play.CompareFailed());
+    m_errorsPassedOver = false;
+    return met;
+}
+
 int SvfPlayer::DecideScan(const svfplayer::ScanView& s)
 {
     if (m_verdict) {

@@ -10,7 +10,6 @@
 #include <deque>
 #include <memory>
 #include <optional>
-#include <utility>
 #include <string>
 #include <vector>
 
@@ -118,7 +117,7 @@ public:
     void SetState(int state);
     // A compare that failed, or a cable that did not open, passed over
     // since the last call (continue-on-error plays on past them).
-    bool TakeErrorsPassedOver() { return std::exchange(m_errorsPassedOver, false); }
+    bool TakeErrorsPassedOver();
 
     // Loop settings of LCOUNT, LDELAY and END_LOOP.
     int RetryLimit() const { return m_play.LoopCount(); }
