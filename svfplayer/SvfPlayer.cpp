@@ -1899,7 +1899,7 @@ int SvfPlayer::DoLsdr(const Statement& s)
     }
     m_loopCount = 0;
     m_lastSdr.clear();
-    return m_opt.continueOnError ? kPlayOk : r;
+    return PassedOverLoop(r);
 }
 
 int SvfPlayer::PolledScan(Scan& scan)
@@ -1923,7 +1923,17 @@ int SvfPlayer::PolledScan(Scan& scan)
             m_port.WaitMs(m_loopDelayMs);
     }
     m_loopActive = false;
-    return m_opt.continueOnError ? kPlayOk : r;
+    return PassedOverLoop(r);
+}
+
+// A looped scan whose every attempt failed is a compare that failed, also
+// where continue-on-error plays on past it.
+int SvfPlayer::PassedOverLoop(int result)
+{
+    if (result == kPlayOk || !m_opt.continueOnError)
+        return result;
+    m_compareFailed = true;
+    return kPlayOk;
 }
 
 int SvfPlayer::DoLvds(const Statement& s)

@@ -285,6 +285,7 @@ private:
     int PlayStatements(StatementReader& reader, std::size_t total, int firstLine);
     // A statement that needs more memory than there is ends the play.
     int OutOfMemory();
+    int PassedOverLoop(int result);
     int Run(const Statement& s);
     int DoState(const Statement& s, std::size_t from);
     bool StepTo(std::string_view name);

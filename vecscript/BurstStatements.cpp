@@ -312,7 +312,7 @@ bool ScriptEngine::fnVerifyBurst(std::string argument)
             if (!finish(b, expected[static_cast<size_t>(k)], ReverseBits(b), mismatches))
                 break;
         }
-        return mismatches == 0 || m_run.continueOnError;
+        return mismatches == 0 || PassOver();
     }
     uint8_t actual = 0;
     for (int i = 0; i < 8 * u; ++i) {
@@ -320,7 +320,7 @@ bool ScriptEngine::fnVerifyBurst(std::string argument)
             return false;
         if (i % 8 == 0) {
             if (i != 0 && !finish(actual, ReverseBits(expected[static_cast<size_t>(i / 8 - 1)]), actual, mismatches))
-                return m_run.continueOnError;
+                return PassOver();
             actual = 0;
             ReportAtTens(m_progress + 1);
         }
@@ -331,7 +331,7 @@ bool ScriptEngine::fnVerifyBurst(std::string argument)
         fnTClock();
     }
     if (u > 0 && !finish(actual, ReverseBits(expected[static_cast<size_t>(u - 1)]), actual, mismatches))
-        return m_run.continueOnError;
+        return PassOver();
     return true;
 }
 
@@ -400,7 +400,7 @@ bool ScriptEngine::fnVerifyBscanBurst(std::string argument)
         if (u > 0 && m_readBackFile.IsOpen())
             fnAppendReadBackByte(byte);
         m_burstReadMark = false;
-        return last == 0 || m_run.continueOnError;
+        return last == 0 || PassOver();
     }
     m_player.SvfSetVerifyDeferral(8 * u);
     uint8_t want = 0;
@@ -418,7 +418,7 @@ bool ScriptEngine::fnVerifyBscanBurst(std::string argument)
             last = fnDriveLiveVectors(1);
             if (last != 0) {
                 q->read = false;
-                return m_run.continueOnError;
+                return PassOver();
             }
         } else {
             EmitOne();

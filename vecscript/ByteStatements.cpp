@@ -279,7 +279,7 @@ bool ScriptEngine::ShiftByte(std::string argument, bool receive)
             return true;
         FunctionLine();
         m_error += "Data Expected: " + Format("h%.2X", expected[bad]) + "  Actual: " + Format("h%.2X\n", actual[bad]);
-        return m_run.continueOnError;
+        return PassOver();
     }
     const int limit = m_player.RetryLimit();
     const int attempts = std::max(1, limit);
@@ -320,7 +320,7 @@ bool ScriptEngine::ShiftByte(std::string argument, bool receive)
     m_error += "Failed at Address " + Format("h%.8X\n", m_progress) +
                "Status Register Bit Expected: " + Format("h%.2X", expected[bad]) +
                "  Actual: " + Format("h%.2X\n", actual[bad]);
-    return m_run.continueOnError;
+    return PassOver();
 }
 
 // ---- Boundary scan ----
@@ -406,7 +406,7 @@ bool ScriptEngine::fnBscanReceiveByte(std::string argument)
             if (live) {
                 if (fnDriveLiveVectors(1) != 0) {
                     q->read = false;
-                    return m_run.continueOnError;
+                    return PassOver();
                 }
             } else {
                 EmitOne();

@@ -102,6 +102,8 @@ void ScriptEngine::Begin(const std::string& script, bool continueOnError)
 {
     g_bstop = false;
     m_run.continueOnError = continueOnError;
+    m_run.errorsPassedOver = false;
+    m_player.TakeErrorsPassedOver();
     m_error.clear();
     m_run.readBackPath.clear();
     m_progress = 0;
@@ -421,8 +423,16 @@ int ScriptEngine::RunSingle(const SingleRun& a)
     }
     if (!CloseOutputs())
         result = kVecScriptFailed;
+    // Read before the reset forgets the run's settings.
+    result = PassedOverResult(result);
     fnResetRun();
     return result;
+}
+
+int ScriptEngine::PassedOverResult(int result)
+{
+    const bool passedOver = m_player.TakeErrorsPassedOver() || m_run.errorsPassedOver;
+    return result == 0 && m_run.live && passedOver ? kVecScriptErrorsPassedOver : result;
 }
 
 // ---- The chain form ----
@@ -515,6 +525,8 @@ int ScriptEngine::RunChain(const ChainRun& a)
     }
     if (!CloseOutputs())
         result = kVecScriptFailed;
+    // Read before the reset forgets the run's settings.
+    result = PassedOverResult(result);
     fnResetRun();
     return result;
 }

@@ -16,6 +16,8 @@ struct RunSettings {
     bool live = false;
     bool quiet = false;
     bool continueOnError = false;
+    // The script's own compares or vectors failed and were passed over.
+    bool errorsPassedOver = false;
     std::string scriptPath;
     std::string dataPath;
     std::string readBackPath;

@@ -245,6 +245,15 @@ private:
     bool VectorOpen() const { return m_vector.IsOpen(); }
     void WriteVector(const std::string& text);
     bool Stopped();
+    // A failed compare or vector the run goes on past when continue-on-error
+    // is on (kept for the run's result); false ends the statement.
+    bool PassOver()
+    {
+        m_run.errorsPassedOver = m_run.errorsPassedOver || m_run.continueOnError;
+        return m_run.continueOnError;
+    }
+    // The result of a live run that ended 0: errors passed over are no pass.
+    int PassedOverResult(int result);
     void Report(uint32_t value);
     void ReportAtTens(uint32_t value);
     void Message(const std::string& text);

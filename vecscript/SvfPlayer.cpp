@@ -190,9 +190,12 @@ int SvfPlayer::OpenLive(int tir, int tdr, int hir, int hdr)
     if (m_initialised)
         return kPlayOk;
     m_cable = MakePlayerCable();
-    if (!OpenCable() && !m_links.run->continueOnError) {
-        m_cable.reset();
-        return kPlayNoCable;
+    if (!OpenCable()) {
+        if (!m_links.run->continueOnError) {
+            m_cable.reset();
+            return kPlayNoCable;
+        }
+        m_errorsPassedOver = true;
     }
     m_cablePort = std::make_unique<svfplayer::CablePort>(m_cable->Interface());
     Open(false, tir, tdr, hir, hdr);
@@ -421,6 +424,7 @@ void SvfPlayer::VerifyInCable(const svfplayer::ShiftRequest& r)
     text += "Data Expected: " + Format("h%.2X", expected) + "  Actual: " + Format("h%.2X\r\n", actual);
     fnExportvgDLLMessage(text.data());
     m_verdict = run.continueOnError ? kPlayOk : kPlayMismatch;
+    m_errorsPassedOver = m_errorsPassedOver || run.continueOnError;
 }
 
 // ---- The host: VecScript's result rules ----
@@ -428,6 +432,14 @@ void SvfPlayer::VerifyInCable(const svfplayer::ShiftRequest& r)
 bool SvfPlayer::CaptureScan(bool) const
 {
     return m_links.run->continueOnError || m_pinScan.pins != nullptr;
+}
+
+bool SvfPlayer::TakeErrorsPassedOver()
+{
+    // An exhausted poll is the shared player's to tell.
+    const bool met = m_errorsPassedOver || (m_initialised && m_play.CompareFailed());
+    m_errorsPassedOver = false;
+    return met;
 }
 
 int SvfPlayer::DecideScan(const svfplayer::ScanView& s)
@@ -470,10 +482,18 @@ int SvfPlayer::DecideScan(const svfplayer::ScanView& s)
     if (m_pinScan.pins && !m_pinScan.verify)
         return kPlayOk;
     const bool differs = differences > 0;
+    // A poll's attempt (a status read until the flash is ready) decides
+    // whether the poll goes on, with or without continue-on-error: passed
+    // over, the poll would end at once and the flash be written busy. Only
+    // what a poll's last attempt or a plain compare finds can be passed over.
+    if (attrs.retryPending || s.polled)
+        return differs ? kPlayFailed : kPlayOk;
+    if (differs && run.continueOnError)
+        m_errorsPassedOver = true;
     if (!differs && !run.continueOnError)
         return kPlayOk;
-    if (attrs.retryPending || s.polled || m_pinScan.verify)
-        return differs && !run.continueOnError ? (m_pinScan.verify ? kPlayMismatch : kPlayFailed) : kPlayOk;
+    if (m_pinScan.verify)
+        return differs && !run.continueOnError ? kPlayMismatch : kPlayOk;
     if (s.ir)
         return differs && !run.continueOnError ? kPlayMismatch : kPlayOk;
     // With nowhere to record it, a scan that had to be logged (continue on

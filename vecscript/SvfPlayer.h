@@ -115,6 +115,9 @@ public:
 
     int State() const;
     void SetState(int state);
+    // A compare that failed, or a cable that did not open, passed over
+    // since the last call (continue-on-error plays on past them).
+    bool TakeErrorsPassedOver();
 
     // Loop settings of LCOUNT, LDELAY and END_LOOP.
     int RetryLimit() const { return m_play.LoopCount(); }
@@ -175,6 +178,7 @@ private:
     int m_verifyDeferral = 0;
     // The result an in-cable verification gave the scan in hand.
     std::optional<int> m_verdict;
+    bool m_errorsPassedOver = false;
 };
 
 } // namespace vecscript

@@ -19,6 +19,9 @@ class BScanParser;
 enum : int {
     kVecScriptOk = 0,
     kVecScriptFailed = -1,
+    // A live run that went on past errors, as continue-on-error asks, to
+    // its end: it did not pass.
+    kVecScriptErrorsPassedOver = -2,
 };
 
 // The chain form: one script per flash device of the chain, in order.

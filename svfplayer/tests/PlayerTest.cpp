@@ -371,6 +371,50 @@ TEST(SvfPlayerReader, StatementsAndRefusals)
     }
 }
 
+// Continue-on-error plays on past a looped scan that never matched, and the
+// player still counts it as a compare that failed, for the run's result;
+// attempts that fail before one matches count as nothing.
+TEST(SvfPlayerLoops, ALoopedScanThatNeverMatchedIsAFailedCompareWhenPassedOver)
+{
+    // The host of the embedded flavour decides by the scan's bits, as the
+    // suite's own scripts do.
+    class BitsHost : public TestHost {
+    public:
+        int DecideScan(const svfplayer::ScanView& v) override
+        {
+            if (v.received == nullptr || v.tdo == nullptr)
+                return svfplayer::kPlayOk;
+            for (int i = 0; i < v.length; ++i)
+                if (svfplayer::ScanBit(v.received, i) != svfplayer::ScanBit(v.tdo, i))
+                    return svfplayer::kPlayFailed;
+            return svfplayer::kPlayOk;
+        }
+    };
+    struct Case {
+        const char* name;
+        svfplayer::Flavour flavour;
+        const char* text;
+        bool failed;
+    };
+    // The null port reads back TDI.
+    const Case cases[] = {
+        {"neverMatches", svfplayer::TarkonFlavour(), "LCOUNT 3; LSDR 8 TDI (00) TDO (FF);", true},
+        {"matches", svfplayer::TarkonFlavour(), "LCOUNT 3; LSDR 8 TDI (00) TDO (00);", false},
+        {"embeddedNeverMatches", svfplayer::VecScriptFlavour(), "LCOUNT 3; LSDR 8 TDI (00) TDO (FF);", true},
+        {"embeddedMatches", svfplayer::VecScriptFlavour(), "LCOUNT 3; LSDR 8 TDI (00) TDO (00);", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        svfplayer::NullPort port;
+        BitsHost host;
+        SvfPlayer player(port, host, c.flavour);
+        PlayOptions options;
+        options.continueOnError = true;
+        EXPECT_EQ(player.Play(c.text, options), 0) << player.ErrorText();
+        EXPECT_EQ(player.CompareFailed(), c.failed);
+    }
+}
+
 // A stop asked while a loop retries ends the play at the next round or
 // attempt, however many the file asks for.
 TEST(SvfPlayerStop, AStopEndsALoopAtItsNextRound)

@@ -266,15 +266,14 @@ int CKestradApp::ConsoleRun()
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     });
-    const int result = m_deviceSetup->Download();
+    m_deviceSetup->Download();
     watcher.request_stop();
     watcher.join();
     m_hardware->SwitchVcc(false);
     m_hardware->ReleaseProgrammer("00000000");
-    // A run the user stopped did not reach its end, whatever it returned.
-    if (m_context.g_bUserAbort)
-        return tarkon::kExitVerifyFailed;
-    return result > 0 ? tarkon::kExitSuccess : tarkon::kExitVerifyFailed;
+    // The run's record decides, as its closing line did: a stop that came
+    // before that line is in it, one that came after found the run ended.
+    return m_deviceSetup->ExitCode();
 }
 
 void CKestradApp::StartLog()

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <functional>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "base/FileDoor.h"
+#include "base/RunRecord.h"
 #include "chain/XcfDevOption.h"
 #include "chain/XcfProject.h"
 #include "programs/kestrad/engine/HardwarePanel.h"
@@ -161,6 +164,16 @@ public:
     bool StopPending() const;
     // 1 when a stop was requested since the last poll.
     int PollStopKey() { return m_abortRequest.exchange(false) ? 1 : 0; }
+    // The window's "Abort Operation?" stands: the run waits at its next
+    // check until it is answered (Yes stops it, No lets it go on). Safe from
+    // any thread.
+    void AbortQuestionOpened();
+    void AbortQuestionAnswered(bool yes);
+    // What the last Download met; its closing line and exit code come from
+    // it alone.
+    const bkit::RunRecord& Record() const { return m_record; }
+    // The command line's exit code of the last Download.
+    int ExitCode() const;
     // The device's place in its chain with the other devices in bypass: 1,
     // or 0 when an SVF device's length cannot be read or the target lies
     // outside the chain; without a project 1 and the place unchanged.
@@ -337,9 +350,15 @@ private:
     IscChain* FreshIscChain();
     void ReleaseIscContext();
     bool m_aborted = false;
-    // Devices whose errors continue-on-error passed over: the run fails.
-    int m_passedOverDevices = 0;
-    void EndOfRun(int failedDevices);
+    // The failed devices, devices whose errors continue-on-error passed
+    // over, and the stop, of the run under way.
+    bkit::RunRecord m_record;
+    void EndOfRun();
+    // Waits while the window's "Abort Operation?" stands unanswered.
+    void HoldForAbortAnswer();
+    // A stop the user confirmed (in the window, or by a signal), taken.
+    bool TakeConfirmedStop();
+    void ReportStop(long long start);
     // The Hardware Setting panel's status field and lamp at the end of a
     // run that did not pass, so that it never keeps an earlier run's words.
     void ShowUnpassed(const char* text);
@@ -385,6 +404,9 @@ private:
     std::unique_ptr<chainview::CMyListView> m_chain; // holds the project
     std::unique_ptr<ChainEngine> m_engine;
     std::atomic<bool> m_abortRequest{false};
+    std::mutex m_questionMutex;
+    std::condition_variable m_questionAnswered;
+    bool m_questionOpen = false;
     // The files the open project has in use: its own file, the files it
     // reads, and its read-back targets with their holds.
     bkit::FileUse m_projectUse;

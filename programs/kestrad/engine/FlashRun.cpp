@@ -205,7 +205,9 @@ int CDeviceSetupPanel::RunFlashOperation(int deviceIndex)
         tarkon::NoteRunEnding(m_context, why.find_first_not_of(" \t\r\n") != std::string::npos
                                              ? why
                                              : std::string(flashprep::kOperationFailed));
-        if (m_bContinueOnError) {
+        if (result == kVecScriptErrorsPassedOver) {
+            DisplayMessage(m_context, flashprep::kDoneWithErrors);
+        } else if (m_bContinueOnError) {
             DisplayMessage(m_context, elapsed() + kIgnoredErrors);
         } else {
             DisplayMessage(m_context, why);

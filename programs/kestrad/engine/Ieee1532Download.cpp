@@ -24,6 +24,7 @@ int CDeviceSetupPanel::IEEE1532Download(IscChain* chain, int flag)
     const int result = m_engine->RunIscChain(chain, flag, loop);
     if (aborted) {
         m_aborted = true;
+        m_record.Note(bkit::RunFailure::kStopped);
         return 0;
     }
     return result;

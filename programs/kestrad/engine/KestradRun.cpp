@@ -24,6 +24,7 @@
 #include "programs/tarkon/shell/data/DataFileLoading.h"
 #include "programs/tarkon/shell/output/ExitReport.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
+#include "programs/tarkon/shell/startup/CommandLineSettings.h"
 #include "programs/tarkon/svf/ProcessSVFFile.h"
 #include "staplrunner/QorStapl.h"
 
@@ -124,13 +125,14 @@ int CDeviceSetupPanel::Download()
     m_aborted = false;
     // A stop confirmed in the window is kept: it may come before the worker
     // gets here. The window clears it once its run has ended.
-    m_passedOverDevices = 0;
+    m_record.Clear();
     if (!project) {
-        EndOfRun(0);
+        EndOfRun();
         return 1;
     }
     // A read-back into a file in use is refused before the cable moves.
     if (!CheckRunOutputs()) {
+        m_record.Note(bkit::RunFailure::kNotWritten);
         ShowUnpassed("FAILED");
         return 0;
     }
@@ -143,6 +145,7 @@ int CDeviceSetupPanel::Download()
         ~HoldAgain() { panel->EnterFilesInUse(); }
     } holdAgain{this};
     if (CheckConfiguration() < 1 && !m_bContinueOnError) {
+        m_record.Note(bkit::RunFailure::kFailed);
         ShowUnpassed("FAILED");
         ReleasePins();
         return 0;
@@ -180,8 +183,8 @@ int CDeviceSetupPanel::Download()
         }
     }
     ReleasePins();
-    EndOfRun(failedDevices);
-    return failedDevices > 0 || m_passedOverDevices > 0 ? 0 : 1;
+    EndOfRun();
+    return m_record.Clean() ? 1 : 0;
 }
 
 void CDeviceSetupPanel::RunDevice(XcfChain* chain, int chainIndex, int deviceIndex, int& failedDevices, int& errorCount)
@@ -217,16 +220,12 @@ void CDeviceSetupPanel::RunDevice(XcfChain* chain, int chainIndex, int deviceInd
     const auto stopAsked = [&] {
         // A stop answered Yes in the window is not asked about again, nor a
         // stop signal (Ctrl-C, SIGTERM), which is the user's answer itself.
-        const bool signalled = m_context.g_bUserAbort.exchange(false);
-        const bool confirmed = m_context.g_bStopRequested.exchange(false) || signalled;
+        HoldForAbortAnswer();
+        const bool confirmed = TakeConfirmedStop();
         const bool asked = PollStopKey() != 0;
         if (!confirmed && (!asked || !DisplayYesNoBox(m_context, "Abort Operation?")))
             return false;
-        StatusBar(m_context, "Ready");
-        DisplayMessage(m_context, engine::kTextAborted);
-        tarkon::NoteRunEnding(m_context, engine::kTextAborted);
-        WriteLogMessage(m_context, ElapsedLine(Now() - start));
-        m_aborted = true;
+        ReportStop(start);
         return true;
     };
     if (route == Route::kIeee1532) {
@@ -317,14 +316,16 @@ void CDeviceSetupPanel::RunDevice(XcfChain* chain, int chainIndex, int deviceInd
     }
     StatusBar(m_context, "Ready");
     WriteLogMessage(m_context, ElapsedLine(Now() - start));
-    if (failed)
+    if (failed) {
         ++failedDevices;
+        m_record.Note(bkit::RunFailure::kFailed);
+    }
     if (failed && m_context.runEnding == endingBefore)
         NoteDeviceFailure(route == Route::kIeee1532);
     // Errors that continue-on-error passed over let the run go on; it does
     // not pass.
     else if (errorsPassedOver)
-        ++m_passedOverDevices;
+        m_record.Note(bkit::RunFailure::kPassedOver);
 }
 
 // The command line's last line names what failed, where the device's step
@@ -346,8 +347,11 @@ int CDeviceSetupPanel::AlgorithmRepetition(int chainIndex, int deviceIndex)
     step.device = chain->GetDevice(deviceIndex);
     step.jtagChain = Text(chain->GetComm()) == "ZEV" ? 0 : 1;
     ++m_engine->Run().repetitionNumber;
+    // The compares of all the repetition's algorithm runs: the USERCODE
+    // check after a verify starts the cable's code afresh.
+    m_engine->Run().device.Clear();
     m_engine->RunDeviceRepetition(step);
-    m_bErrorsOccurred = fnGetErrorcode() != 0;
+    m_bErrorsOccurred = m_engine->Run().DeviceCompareErrors();
     if (step.deviceFailed && step.stepResult >= 0)
         return engine::kFailed;
     return step.stepResult;
@@ -440,19 +444,96 @@ void CDeviceSetupPanel::ShowUnpassed(const char* text)
     m_hardware->SetLamp(kestrad::kLampFailed);
 }
 
-void CDeviceSetupPanel::EndOfRun(int failedDevices)
+namespace {
+
+// Kestrad's closing lines and command-line exit codes.
+const bkit::RunEndings& KestradEndings(bool continueOnError)
 {
-    StatusBar(m_context, "Ready");
-    if (failedDevices > 0 || m_passedOverDevices > 0) {
-        ShowUnpassed("FAILED");
-        // The devices that passed over errors said so already.
-        const bool errorsLine = m_bContinueOnError && failedDevices > 0;
-        DisplayMessage(m_context, errorsLine ? kDoneThereAreErrors : engine::kTextUnsuccessful);
+    static const bkit::RunEndings kEndings[2] = {
+        {{"\r\n\t\tOperation: Successful.\r\n", tarkon::kExitSuccess},
+         {engine::kTextUnsuccessful, tarkon::kExitVerifyFailed},
+         {engine::kTextUnsuccessful, tarkon::kExitVerifyFailed},
+         {engine::kTextAborted, tarkon::kExitVerifyFailed},
+         {engine::kTextUnsuccessful, tarkon::kExitVerifyFailed}},
+        // The devices that passed over errors said so already; a failed one
+        // did not.
+        {{"\r\n\t\tOperation: Successful.\r\n", tarkon::kExitSuccess},
+         {kDoneThereAreErrors, tarkon::kExitVerifyFailed},
+         {engine::kTextUnsuccessful, tarkon::kExitVerifyFailed},
+         {engine::kTextAborted, tarkon::kExitVerifyFailed},
+         {engine::kTextUnsuccessful, tarkon::kExitVerifyFailed}},
+    };
+    return kEndings[continueOnError ? 1 : 0];
+}
+
+} // namespace
+
+void CDeviceSetupPanel::EndOfRun()
+{
+    // A stop that came after the last device's check still ends the run as
+    // a stop: no success line comes before its word.
+    HoldForAbortAnswer();
+    if (TakeConfirmedStop()) {
+        ReportStop(-1);
+        ShowUnpassed("ABORTED");
         return;
     }
-    if (m_hardware) {
-        m_hardware->SetStatusText("PASSED");
-        m_hardware->SetLamp(kestrad::kLampPassed);
+    StatusBar(m_context, "Ready");
+    if (m_record.Clean()) {
+        if (m_hardware) {
+            m_hardware->SetStatusText("PASSED");
+            m_hardware->SetLamp(kestrad::kLampPassed);
+        }
+    } else {
+        ShowUnpassed("FAILED");
     }
-    DisplayMessage(m_context, "\r\n\t\tOperation: Successful.\r\n");
+    DisplayMessage(m_context, m_record.Ending(KestradEndings(m_bContinueOnError)).line);
+}
+
+int CDeviceSetupPanel::ExitCode() const
+{
+    return m_record.Ending(KestradEndings(m_bContinueOnError)).code;
+}
+
+bool CDeviceSetupPanel::TakeConfirmedStop()
+{
+    const bool signalled = m_context.g_bUserAbort.exchange(false);
+    return m_context.g_bStopRequested.exchange(false) || signalled;
+}
+
+// The stop's word, said once; start is the device's start for the log's
+// elapsed time (none before the first device or after the last).
+void CDeviceSetupPanel::ReportStop(long long start)
+{
+    StatusBar(m_context, "Ready");
+    DisplayMessage(m_context, engine::kTextAborted);
+    tarkon::NoteRunEnding(m_context, engine::kTextAborted);
+    if (start >= 0)
+        WriteLogMessage(m_context, ElapsedLine(Now() - start));
+    m_aborted = true;
+    m_record.Note(bkit::RunFailure::kStopped);
+}
+
+void CDeviceSetupPanel::AbortQuestionOpened()
+{
+    const std::lock_guard<std::mutex> lock(m_questionMutex);
+    m_questionOpen = true;
+}
+
+void CDeviceSetupPanel::AbortQuestionAnswered(bool yes)
+{
+    // The stop is in place before the run is let go, so that its check finds it.
+    if (yes)
+        ConfirmAbort();
+    {
+        const std::lock_guard<std::mutex> lock(m_questionMutex);
+        m_questionOpen = false;
+    }
+    m_questionAnswered.notify_all();
+}
+
+void CDeviceSetupPanel::HoldForAbortAnswer()
+{
+    std::unique_lock<std::mutex> lock(m_questionMutex);
+    m_questionAnswered.wait(lock, [this] { return !m_questionOpen; });
 }

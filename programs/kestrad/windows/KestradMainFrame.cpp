@@ -205,7 +205,7 @@ CMainFrame::~CMainFrame()
 {
     // The window goes: its run stops rather than runs its repetitions out.
     if (m_run.Busy())
-        m_deviceSetup->ConfirmAbort();
+        m_deviceSetup->AbortQuestionAnswered(true);
     WaitForRun();
     // The forms' handlers reach the panels that go first: none may run on
     // the way out (a line edit that loses the focus as the window hides
@@ -551,8 +551,9 @@ void CMainFrame::HpTestCommand()
     dialog.exec();
 }
 
-// "Abort Operation?" runs no event loop of its own: the run's end takes
-// the box away unanswered, as nothing is left to abort.
+// "Abort Operation?" runs no event loop of its own. The run waits at its
+// next check until the box is answered; a run that ends without another
+// check takes the box away unanswered, as nothing is left to abort.
 void CMainFrame::AskAbort()
 {
     if (!m_run.Busy() || m_abortBox)
@@ -563,10 +564,10 @@ void CMainFrame::AskAbort()
     box->setWindowModality(Qt::ApplicationModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
     connect(box, &QMessageBox::buttonClicked, this, [this, box](QAbstractButton* button) {
-        if (box->standardButton(button) == QMessageBox::Yes && m_run.Busy())
-            m_deviceSetup->ConfirmAbort();
+        m_deviceSetup->AbortQuestionAnswered(box->standardButton(button) == QMessageBox::Yes && m_run.Busy());
     });
     m_abortBox = box;
+    m_deviceSetup->AbortQuestionOpened();
     box->show();
 }
 
@@ -585,6 +586,7 @@ void CMainFrame::StartRun(std::function<void()> job)
         if (m_abortBox) {
             m_abortBox->hide();
             m_abortBox->deleteLater();
+            m_deviceSetup->AbortQuestionAnswered(false);
         }
         m_deviceForm->SetEditable(true);
         m_hardwareForm->SetEditable(true);
@@ -633,7 +635,8 @@ void CMainFrame::closeEvent(QCloseEvent* event)
             event->ignore();
             return;
         }
-        m_deviceSetup->ConfirmAbort();
+        // Also the answer to an "Abort Operation?" the run waits on.
+        m_deviceSetup->AbortQuestionAnswered(true);
         WaitForRun();
     }
     // A save that fails keeps the window, and the edits with it.

@@ -6,6 +6,7 @@
 #include "cable/CableLink.h"
 #include "cable/StopAwareWaits.h"
 #include "staplrunner/QorStapl.h"
+#include "stepper/StepperEndings.h"
 
 namespace staplstepper {
 
@@ -180,11 +181,12 @@ int StaplDebugger::Finish(int rc)
         std::string text;
         // Compares let pass while the option was on (also for a part of the
         // run only) are errors all the same.
-        if (exit == 0)
-            text = m_run->CompareFailed()     ? "Process Done. There are errors (see log file for more details)."
-                   : m_options.continueOnError ? "Process Done. Ignored Error."
-                                               : "Process Done. No Error.";
-        else
+        if (exit == 0) {
+            bkit::RunRecord record;
+            if (m_run->CompareFailed())
+                record.Note(bkit::RunFailure::kPassedOver);
+            text = stepper::DoneText(record, m_options.continueOnError);
+        } else
             text = *stapl::ExitText(exit, m_program.Jam1()) ? stapl::ExitText(exit, m_program.Jam1())
                                                              : "Unknown exit code";
         Tell(Format("Exit code = %d ... ", exit) + text + "\r\n");

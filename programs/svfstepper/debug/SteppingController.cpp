@@ -2,14 +2,13 @@
 
 #include "cable/CableLink.h"
 #include "cable/StopAwareWaits.h"
+#include "stepper/StepperEndings.h"
 
 namespace svfstepper {
 
 namespace {
 
 constexpr const char* kProcessingError = "Processing Error (Check the log file for further details)\r\n";
-constexpr const char* kDoneIgnored = "Process Done. Ignored Error.\r\n";
-constexpr const char* kDoneNoError = "Process Done. No Error.\r\n";
 constexpr const char* kBreakpoint = "Breakpoint detected.\r\n";
 constexpr const char* kMovedNext =
     "One or more breakpoint are not positioned on valid lines.\r\nThese breakpoint have been moved to the next valid line";
@@ -62,9 +61,20 @@ std::string SteppingController::StatementText(int from, int to) const
     return Trimmed(m_lines.GetTextWithoutComments({0, from}, {0, to}));
 }
 
+// The end of a pass names every failure it met, also one of a statement
+// stepped long before the last.
 void SteppingController::Done()
 {
-    m_view.Message(m_continueOnError ? kDoneIgnored : kDoneNoError, true);
+    m_view.Message(std::string(stepper::DoneText(m_record, m_continueOnError)) + "\r\n", true);
+    m_record.Clear();
+}
+
+void SteppingController::Keep(int result)
+{
+    if (result != 0 && result != kCableWaitCancelled)
+        m_record.Note(bkit::RunFailure::kFailed);
+    else if (result == 0 && m_runner.ComparesFailed())
+        m_record.Note(bkit::RunFailure::kPassedOver);
 }
 
 std::optional<SteppingController::Found> SteppingController::FindStatement()
@@ -96,10 +106,14 @@ void SteppingController::Step()
     if (f->text.empty())
         return;
     const int result = m_runner.Run(f->text, f->start + 1, f->last);
+    Keep(result);
     if (result != 0) {
         // A cancelled wait for the cable has said so already.
         if (result != kCableWaitCancelled)
             m_view.Message(kProcessingError, true);
+        // The last statement's error is the pass's end.
+        if (f->last)
+            m_record.Clear();
         return;
     }
     if (f->last)
@@ -153,6 +167,7 @@ void SteppingController::Go()
     MoveStrayBreakpoints();
     if (m_resume == 0) {
         m_view.PlaceCursor(0);
+        m_record.Clear();
     } else {
         if (m_resume <= m_view.CursorLine())
             m_resume = m_view.CursorLine();
@@ -184,6 +199,7 @@ void SteppingController::Go()
         const std::string text = StatementText(j, g);
         ran = true;
         const int result = text.empty() ? 0 : m_runner.Run(text, j + 1, last);
+        Keep(result);
         if (result != 0) {
             // A failed Go ends the run: the next Go or Step starts a new one.
             // The view shows where the failure left the TAP before the run ends.
@@ -217,6 +233,7 @@ void SteppingController::ResetAll()
     m_stop = false;
     m_view.PlaceCursor(0);
     m_resume = 0;
+    m_record.Clear();
     m_runner.EndRun();
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "base/RunRecord.h"
 #include "programs/svfstepper/debug/SvfLines.h"
 #include "svfplayer/SvfPlayer.h"
 
@@ -39,6 +40,9 @@ public:
     virtual int Run(const std::string& text, int line, bool last) = 0;
     // Ends a started run without a further statement (a failed Go, Reset).
     virtual void EndRun() = 0;
+    // Compares have failed since the run's first statement (continue-on-error
+    // passed them over).
+    virtual bool ComparesFailed() const = 0;
 };
 
 // The shared player as a statement runner: the run starts at the first
@@ -51,6 +55,7 @@ public:
     }
     int Run(const std::string& text, int line, bool last) override;
     void EndRun() override;
+    bool ComparesFailed() const override { return m_player.CompareFailed(); }
     bool Started() const { return m_started; }
 
 private:
@@ -107,6 +112,8 @@ private:
     bool NoStatementFrom(int line) const;
     std::string StatementText(int from, int to) const;
     void Done();
+    // The statement's result kept in the record of the pass through the text.
+    void Keep(int result);
 
     SvfLines& m_lines;
     SteppingView& m_view;
@@ -115,6 +122,9 @@ private:
     int m_resume = 0;
     std::atomic<bool> m_stop{false};
     bool m_stopped = false;
+    // What the pass through the text met, from its first statement (after a
+    // Reset, the end of the last pass, or a Go from the top) to its end.
+    bkit::RunRecord m_record;
 };
 
 } // namespace svfstepper

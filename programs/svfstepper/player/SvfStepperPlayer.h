@@ -152,6 +152,11 @@ public:
     StepperRunner(StepperPlayer& player, StatementRecord options) : m_player(player), m_options(std::move(options)) {}
     int Run(const std::string& text, int line, bool last) override;
     void EndRun() override { m_player.ResetSVFPlayer(); }
+    bool ComparesFailed() const override
+    {
+        const svfplayer::SvfPlayer* player = m_player.Player();
+        return player != nullptr && player->CompareFailed();
+    }
     // The options of the next statements (a run keeps those of its first).
     void SetOptions(StatementRecord options) { m_options = std::move(options); }
 

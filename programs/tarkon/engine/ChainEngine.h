@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/RunRecord.h"
 #include "programs/tarkon/cablescan/CableInit.h"
 #include "programs/tarkon/shell/data/KeyEntries.h"
 #include "programs/tarkon/svf/ChainShared.h"
@@ -66,10 +67,15 @@ inline constexpr int kEndDevice = -1;
 // that nothing of an earlier run reaches the next.
 struct RunState {
     int failedRepetitions = 0; // failed steps over the whole run
-    int errorCount = 0;        // failed devices, decides the final message
-    // Devices whose failed compares continue-on-error passed over: the run
-    // goes on, but it did not succeed.
-    int ignoredErrors = 0;
+    // What the run met, which alone decides its last line and status: a
+    // failed device (kFailed), a device whose failed compares
+    // continue-on-error passed over (kPassedOver; the run goes on, but it
+    // did not succeed).
+    bkit::RunRecord record;
+    // The compares that failed in the device now running, over all its
+    // algorithm runs and repetitions: a later run (a USERCODE check after a
+    // verify) resets cableErrorCode, never this.
+    bkit::RunRecord device;
     bool aborted = false; // the user's stop was reported: the run ends
     int cableErrorCode = 0;    // the cable engine's code after the last algorithm run
     bool continueOnError = false;
@@ -100,6 +106,14 @@ struct RunState {
     bool initConnected = false;
 
     void Reset() { *this = RunState{}; }
+    // Keeps the failed compares the last algorithm run or play left in
+    // cableErrorCode.
+    void KeepCompareErrors()
+    {
+        if (cableErrorCode != 0)
+            device.Note(bkit::RunFailure::kPassedOver);
+    }
+    bool DeviceCompareErrors() const { return device.Met(bkit::RunFailure::kPassedOver); }
 };
 
 // The header (devices after the selected one) and the trailer (devices

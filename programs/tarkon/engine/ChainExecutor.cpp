@@ -71,7 +71,7 @@ void ChainEngine::ExecuteChain()
     // flash read) may write the read-backs' targets, which the chain holds
     // in use as its outputs and which PrepareRun found free otherwise.
     const bkit::PermitScope readBacks(m_view.RunOutputsPermit());
-    if (m_run.errorCount == 0 && !m_run.refused) {
+    if (!m_run.record.Met(bkit::RunFailure::kFailed) && !m_run.refused) {
         if (RunMode() == "TURBO" && !m_run.singleDevice && ExecuteTurbo())
             return;
         if (!ExecuteSequential())
@@ -172,7 +172,7 @@ bool ChainEngine::PrepareRun()
     if (capture) {
         XcfProject copy(project);
         if (CaptureBoundaryScan(&copy) < 0)
-            ++m_run.errorCount;
+            m_run.record.Note(bkit::RunFailure::kFailed);
         else
             m_run.boundaryScanCaptured = true;
     }
@@ -200,23 +200,21 @@ void ChainEngine::EndOfRun()
         DisplayMessage(m_context, engine::kTextUnsuccessful);
         return;
     }
-    if (m_run.errorCount == 0 && m_run.ignoredErrors != 0) {
-        m_cableRun.g_nRunStatus = engine::kRunWithErrors;
-        StopProgress();
-        DisplayMessage(m_context, engine::kTextUnsuccessful);
-        return;
-    }
-    if (m_run.errorCount != 0) {
-        if (m_run.repetitionNumber > 1)
-            DisplayMessage(m_context, "Failed at cycles = " + std::to_string(m_run.repetitionNumber) + "\r\n");
-        m_cableRun.g_nRunStatus = m_run.refused ? engine::kCannotServe : engine::kRunWithErrors;
-        StopProgress();
-        DisplayMessage(m_context, m_run.continueOnError ? kErrors : engine::kTextUnsuccessful);
-        return;
-    }
-    m_cableRun.g_nRunStatus = engine::kRunSucceeded;
+    const bool failed = m_run.record.Met(bkit::RunFailure::kFailed);
+    if (failed && m_run.repetitionNumber > 1)
+        DisplayMessage(m_context, "Failed at cycles = " + std::to_string(m_run.repetitionNumber) + "\r\n");
+    const bkit::RunEndings endings{
+        {kSuccessful, engine::kRunSucceeded},
+        {m_run.continueOnError ? kErrors : engine::kTextUnsuccessful,
+         m_run.refused ? engine::kCannotServe : engine::kRunWithErrors},
+        {engine::kTextUnsuccessful, engine::kRunWithErrors},
+        {engine::kTextAborted, engine::kRunWithErrors},
+        {engine::kTextUnsuccessful, engine::kRunWithErrors},
+    };
+    const bkit::RunEndings::Ending& ending = m_run.record.Ending(endings);
+    m_cableRun.g_nRunStatus = ending.code;
     StopProgress();
-    DisplayMessage(m_context, kSuccessful);
+    DisplayMessage(m_context, ending.line);
 }
 
 void ChainEngine::ShowProgress(const std::string& text, const std::string& label)

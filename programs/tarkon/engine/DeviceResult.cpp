@@ -110,7 +110,7 @@ void ChainEngine::DeviceResult(int chainIndex, int deviceIndex, int stepResult, 
     if (!outcome.message || m_run.singleDevice)
         return;
     if (m_run.continueOnError)
-        DisplayMessage(m_context, m_run.cableErrorCode != 0 ? kErrors : kIgnored);
+        DisplayMessage(m_context, m_run.DeviceCompareErrors() ? kErrors : kIgnored);
     else
         DisplayMessage(m_context, kNoErrors);
 }

@@ -144,6 +144,7 @@ void ChainEngine::RunOperation(engine::OperationStep& step)
     }
     step.stepResult = ExecuteSVP(step.algorithmFile, step.operation, step.jtagChain, 1);
     m_run.cableErrorCode = fnGetErrorcode();
+    m_run.KeepCompareErrors();
     if (step.stepResult == SvpRunner::kErrNoOperation) {
         // The processor found the operation nowhere in the algorithm and ran
         // nothing: a step that cannot be served, not a verification that
@@ -224,4 +225,5 @@ void ChainEngine::RetryWithProtectKey(engine::OperationStep& step)
     RestartWaitWindow();
     step.stepResult = ExecuteSVP(step.algorithmFile, step.operation, step.jtagChain, 1);
     m_run.cableErrorCode = fnGetErrorcode();
+    m_run.KeepCompareErrors();
 }

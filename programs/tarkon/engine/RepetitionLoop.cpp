@@ -55,6 +55,7 @@ void ChainEngine::ReportAbort()
     DisplayMessage(m_context, engine::kTextAborted);
     tarkon::NoteRunEnding(m_context, engine::kTextAborted);
     m_run.aborted = true;
+    m_run.record.Note(bkit::RunFailure::kStopped);
     // An aborted run did not do what it was asked: it ends unsuccessful.
     m_cableRun.g_nRunStatus = engine::kRunWithErrors;
 }

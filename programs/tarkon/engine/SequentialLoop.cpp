@@ -115,6 +115,7 @@ bool ChainEngine::ProcessDevice(int chainIndex, int deviceIndex, int& result)
 {
     m_deviceStart = platform::GetClock().WallSeconds();
     m_run.cableErrorCode = 0;
+    m_run.device.Clear();
     m_run.flashProgrammerInChain = false;
     // Each device starts clean: an earlier device's failure is counted once,
     // at its own end.
@@ -135,7 +136,7 @@ bool ChainEngine::ProcessDevice(int chainIndex, int deviceIndex, int& result)
         result = engine::kFailed;
     }
     const bool goOn = EndOfDevice(chainIndex, deviceIndex, result);
-    if (result >= 0 && m_run.cableErrorCode == 0)
+    if (result >= 0 && !m_run.DeviceCompareErrors())
         m_context.runEnding = ending;
     if (m_run.endRunWithErrors || m_run.cableFailed) {
         EndOfRun();
@@ -226,19 +227,20 @@ bool ChainEngine::EndOfDevice(int chainIndex, int deviceIndex, int result)
         const int row = StatusRow(chainIndex, deviceIndex);
         if (m_run.continueOnError) {
             Mark(row, "DONE", chainview::kImageDone);
-            DisplayMessage(m_context, m_run.cableErrorCode != 0 ? engine::kTextErrors : engine::kTextIgnored);
+            DisplayMessage(m_context, m_run.DeviceCompareErrors() ? engine::kTextErrors : engine::kTextIgnored);
         } else {
             Mark(row, "PASS", chainview::kImagePass);
             DisplayMessage(m_context, engine::kTextNoErrors);
         }
         CountIgnoredErrors(result);
-        m_cableRun.g_nRunStatus = m_run.ignoredErrors != 0 ? engine::kRunWithErrors : engine::kRunSucceeded;
-        if (m_run.ignoredErrors != 0)
+        const bool passedOver = m_run.record.Met(bkit::RunFailure::kPassedOver);
+        m_cableRun.g_nRunStatus = passedOver ? engine::kRunWithErrors : engine::kRunSucceeded;
+        if (passedOver)
             DisplayMessage(m_context, engine::kTextUnsuccessful);
         return false;
     }
     if (result < 0)
-        ++m_run.errorCount;
+        m_run.record.Note(bkit::RunFailure::kFailed);
     CountIgnoredErrors(result);
     return true;
 }
@@ -247,6 +249,6 @@ bool ChainEngine::EndOfDevice(int chainIndex, int deviceIndex, int result)
 // ends unsuccessful.
 void ChainEngine::CountIgnoredErrors(int result)
 {
-    if (result >= 0 && m_run.continueOnError && m_run.cableErrorCode != 0)
-        ++m_run.ignoredErrors;
+    if (result >= 0 && m_run.continueOnError && m_run.DeviceCompareErrors())
+        m_run.record.Note(bkit::RunFailure::kPassedOver);
 }

@@ -82,8 +82,10 @@ int ChainEngine::StaplDeviceStep(int chainIndex, int deviceIndex)
         // Compares that continue-on-error passed over are the device's
         // ignored errors; any other result is its failure, with its reason.
         const bool passedOver = rc == 1 && outcome.comparesPassedOver;
-        if (passedOver)
+        if (passedOver) {
             m_run.cableErrorCode = 1;
+            m_run.KeepCompareErrors();
+        }
         ReportStaplOutcome(outcome.text, rc != 0 && !passedOver);
         const double elapsed = m_context.g_TimerRegistry.GetTimer("Executed")->GetTotalTime();
         WriteLogMessage(m_context, "\tExecution time: " + m_context.g_TimerRegistry.FormatTime(elapsed) + "\r\n\r\n");
@@ -103,7 +105,7 @@ int ChainEngine::StaplDeviceStep(int chainIndex, int deviceIndex)
             continue; // the end of the device gives the single device its cell and message
         if (m_run.continueOnError) {
             Mark(row, "DONE", chainview::kImageDone);
-            DisplayMessage(m_context, m_run.cableErrorCode != 0 ? kErrors : kIgnored);
+            DisplayMessage(m_context, m_run.DeviceCompareErrors() ? kErrors : kIgnored);
         } else {
             Mark(row, "PASS", chainview::kImagePass);
             DisplayMessage(m_context, kNoErrors);

@@ -106,6 +106,7 @@ bool ChainEngine::PlaySvfDevice(int chainIndex, int deviceIndex, int& result, bo
         WriteLogMessage(m_context, "\tExecution time: " + m_context.g_TimerRegistry.FormatTime(elapsed) + "\r\n\r\n");
         m_context.g_TimerRegistry.Clear();
         m_run.cableErrorCode = compareFailed;
+        m_run.KeepCompareErrors();
         if (result == kCableDriverFailed)
             m_run.cableFailed = true;
         // A play the user stopped is neither failed nor done: the abort

@@ -112,6 +112,7 @@ bool ChainEngine::PlaySvfAsTke(int chainIndex, int deviceIndex, int& result)
         const int played = Tarkon(tke.Path().c_str(), 0, nullptr, m_context.g_strLogFileName.c_str(),
                                   m_run.continueOnError ? 1 : 0, m_view.m_pProject->GetChainCount() == 2 ? 1 : 0,
                                   &m_run.cableErrorCode, m_run.tckDelay);
+        m_run.KeepCompareErrors();
         fnSetCurrentState(m_run.sequentialEnableDisable ? STATE_UNDEFINED : IDLE);
         // A play the user stopped is neither failed nor done: the abort
         // check after the device tells it.
@@ -136,7 +137,7 @@ bool ChainEngine::PlaySvfAsTke(int chainIndex, int deviceIndex, int& result)
     result = 0;
     if (m_run.continueOnError) {
         Mark(row, "DONE", chainview::kImageDone);
-        DisplayMessage(m_context, m_run.cableErrorCode != 0 ? engine::kTextErrors : engine::kTextIgnored);
+        DisplayMessage(m_context, m_run.DeviceCompareErrors() ? engine::kTextErrors : engine::kTextIgnored);
     } else {
         Mark(row, "PASS", chainview::kImagePass);
         DisplayMessage(m_context, engine::kTextNoErrors);

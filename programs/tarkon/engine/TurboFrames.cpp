@@ -277,7 +277,7 @@ bool ChainEngine::GroupedEnable(XcfProject* project, int chainIndex)
     const int rc = TurboEnable(&copy, chainIndex, chain);
     TakeAlgorithmFiles(&copy, chainIndex);
     if (rc < 0) {
-        ++m_run.errorCount;
+        m_run.record.Note(bkit::RunFailure::kFailed);
         return false;
     }
     return true;
@@ -298,7 +298,7 @@ void ChainEngine::GroupedDisable(XcfProject* project, int chainIndex)
     if (rc < 0) {
         if (m_run.verifyUsercode)
             VerifyUsercodeAfterDisable(&copy);
-        ++m_run.errorCount;
+        m_run.record.Note(bkit::RunFailure::kFailed);
     }
     if (!m_run.verifyUsercode || m_context.g_bCommandLineMode)
         return;

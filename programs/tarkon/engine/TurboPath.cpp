@@ -158,7 +158,7 @@ bool ChainEngine::ExecuteTurbo()
     result = Worst(result, TurboFlashStep(project));
     if (m_view.m_pIscChain)
         result = Worst(result, TurboIscStep(project));
-    if (result < 0 || m_run.ignoredErrors != 0) {
+    if (result < 0 || m_run.record.Met(bkit::RunFailure::kPassedOver)) {
         m_cableRun.g_nRunStatus = engine::kRunWithErrors;
         DisplayMessage(m_context, kTurboUnsuccessful);
     } else {
@@ -274,7 +274,7 @@ void ChainEngine::PassResults(XcfProject* copy, bool firstPass)
     if (m_run.continueOnError && m_run.cableErrorCode != 0) {
         DisplayMessage(m_context, engine::kTextErrors);
         m_cableRun.g_nRunStatus = engine::kRunWithErrors;
-        ++m_run.ignoredErrors;
+        m_run.record.Note(bkit::RunFailure::kPassedOver);
         return;
     }
     DisplayMessage(m_context, m_run.continueOnError ? engine::kTextIgnored : engine::kTextNoErrors);
@@ -331,6 +331,7 @@ int ChainEngine::ExecuteNonTurboOperations(XcfProject* project)
     m_view.m_strStartDir = m_context.g_strStartDir;
     m_view.m_strWorkDir = m_context.g_strWorkingDir;
     m_run.cableErrorCode = 0;
+    m_run.device.Clear();
     int errors = 0;
     struct AfterStreams {
         bool& flag;
@@ -350,6 +351,7 @@ int ChainEngine::ExecuteNonTurboOperations(XcfProject* project)
             m_run.sequentialEnableDisable = true;
             for (int d = 0; d < chain->GetDeviceCount(); ++d) {
                 m_run.cableErrorCode = 0;
+                m_run.device.Clear();
                 XcfChainDev* device = engine::StandingDevice(chain->GetDevice(d));
                 if (Is(device->GetName(), "JTAG-NOP") || Is(device->GetFamily(), "Custom") ||
                     IsBypassInst(device->GetOperation()) || IsIscDevice(device))

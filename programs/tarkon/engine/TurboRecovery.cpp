@@ -136,7 +136,7 @@ void ChainEngine::VerifyUsercodeBeforeEnable(XcfProject* copy)
             // A check that failed, or could not run, fails the run: its
             // device is not known to hold what the user asked for.
             if (rc < 0)
-                ++m_run.errorCount;
+                m_run.record.Note(bkit::RunFailure::kFailed);
         }
     }
 }

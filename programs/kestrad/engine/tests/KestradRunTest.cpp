@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -674,6 +675,81 @@ TEST_P(KestradRunLimits, FailedRepetitionsStopAtTheErrorLimit)
 INSTANTIATE_TEST_SUITE_P(Limits, KestradRunLimits,
                          ::testing::Values(LimitCase{"LimitOne", 1, 1}, LimitCase{"LimitTen", 10, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A stop signal that comes as the device's pass is told: after the
+// device's last check, before the run's closing line.
+class StopAfterThePassUi : public tarkon::RecordingShellUi {
+public:
+    explicit StopAfterThePassUi(std::atomic<bool>& stop) : m_stop(stop) {}
+    void ReplaceStatusPaneText(std::size_t from, std::size_t to, const std::string& text) override
+    {
+        tarkon::RecordingShellUi::ReplaceStatusPaneText(from, to, text);
+        if (armed && text.find("Operation Done. No error.") != std::string::npos)
+            m_stop = true;
+    }
+    bool armed = false;
+
+private:
+    std::atomic<bool>& m_stop;
+};
+
+// The run's last line and exit code follow every failure it met: a verify
+// that failed, one that continue-on-error passed over (the USERCODE check
+// after it finds nothing wrong), and a stop that came after the device
+// passed; no success line comes before any of them.
+TEST_F(KestradRun, TheClosingLineAndExitCodeNameWhatTheRunMet)
+{
+    struct Case {
+        const char* name;
+        const char* operation;
+        bool continueOnError;
+        bool stopAfterThePass;
+        const char* deviceSaid;
+        const char* closing;
+        int exitCode;
+    };
+    const char* const errors = "\r\n\tOperation Done.\r\nThere are errors (see log file for more details).\r\n";
+    const Case cases[] = {
+        {"passes", "Erase,Program,Verify", false, false, "Operation Done. No error.",
+         "\r\n\t\tOperation: Successful.\r\n", 0},
+        {"verifyFails", "Verify Only", false, false, "Process Operation Failed.",
+         "\r\n\t\tOperation: Unsuccessful.\r\n", -11},
+        {"verifyPassedOver", "Verify Only", true, false, errors, "\r\n\t\tOperation: Unsuccessful.\r\n", -11},
+        {"stopAfterThePass", "Erase,Program,Verify", false, true, "Operation Done. No error.",
+         "\r\nProcess aborted by user.\r\n", -11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kestradtest::Panel q;
+        StopAfterThePassUi ui(q.shell.context.g_bUserAbort);
+        q.shell.context.ui = &ui;
+        std::string error;
+        std::shared_ptr<sim::SimBoard> erased = sim::SimBoard::Parse(kestradtest::Sf256Board(), "SF-256 board", error);
+        ASSERT_TRUE(erased) << error;
+        sim::SetCurrentBoard(erased);
+        dialogs::WritePortCableSetting(q.shell.context, dialogs::kKeyCable, "SIM");
+        q.Choose("sf256");
+        q.panel->View()[kestrad::kDataFile].text = std::string(TARKON_SOURCE_DIR) + "/examples/u3.jed";
+        q.panel->View().operations.entries = {c.operation};
+        q.panel->View().operations.selected = 0;
+        q.panel->Project()->GetOptions()->SetContinueOnError(c.continueOnError ? 1 : 0);
+        q.panel->m_bContinueOnError = c.continueOnError;
+        ui.armed = c.stopAfterThePass;
+        EXPECT_EQ(q.panel->Download(), c.exitCode == 0 ? 1 : 0) << ui.Pane();
+        const std::string& pane = ui.Pane();
+        const std::size_t device = pane.find("\r\nDevice1 sf256:");
+        ASSERT_NE(device, std::string::npos) << pane;
+        EXPECT_NE(pane.find(c.deviceSaid, device), std::string::npos) << pane;
+        const std::string closing = c.closing;
+        ASSERT_GE(pane.size(), closing.size()) << pane;
+        EXPECT_EQ(pane.substr(pane.size() - closing.size()), closing) << pane;
+        if (c.exitCode != 0) {
+            EXPECT_EQ(pane.find("Operation: Successful.", device), std::string::npos) << pane;
+        }
+        EXPECT_EQ(q.panel->ExitCode(), c.exitCode);
+        q.shell.context.ui = &q.shell.ui;
+    }
+}
 
 TEST_F(KestradRun, AbortAnsweredNoGoesOn)
 {

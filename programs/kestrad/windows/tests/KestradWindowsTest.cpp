@@ -150,30 +150,58 @@ TEST(KestradWindow, AStopAnsweredBeforeTheRunBeginsStillStopsIt)
     EXPECT_EQ(f.Pane().find("Processing number 2"), std::string::npos) << f.Pane();
 }
 
-// An "Abort Operation?" left unanswered goes with the run that ends meanwhile.
-TEST(KestradWindow, TheAbortQuestionGoesWhenItsRunEnds)
+// "Abort Operation?" holds the run until it is answered: no repetition
+// after the one under way runs while it stands. No lets the run go on to
+// its end; Yes stops it there.
+TEST(KestradWindow, TheAbortQuestionHoldsTheRunUntilItIsAnswered)
 {
-    Frame f;
-    f.frame.OpenDocumentFile(f.project);
-    f.frame.GetDeviceSetupPanel().m_run.repetitions = 20;
-    f.frame.OnCommand(kDownload);
-    ASSERT_TRUE(f.frame.Busy());
-    f.frame.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.frame));
-    QTest::keyClick(&f.frame, Qt::Key_Escape);
-    const auto asking = [] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        return box && box->isVisible() && box->text() == QStringLiteral("Abort Operation?");
+    struct Case {
+        const char* name;
+        QMessageBox::StandardButton answer;
+        const char* status;
     };
-    ASSERT_TRUE(WaitFor(asking, 5));
-    EXPECT_TRUE(f.frame.Busy()) << "the run goes on while the question stands";
-    ASSERT_TRUE(WaitFor([&] { return !f.frame.Busy(); }, 120));
-    ASSERT_TRUE(WaitFor([&] { return !asking(); }, 5)) << "the question outlived its run";
-    EXPECT_EQ(f.Status(), "PASSED") << f.Pane();
-    // Esc with no run asks nothing.
-    QTest::keyClick(&f.frame, Qt::Key_Escape);
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(asking());
+    const Case cases[] = {{"No", QMessageBox::No, "PASSED"}, {"Yes", QMessageBox::Yes, "ABORTED"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Frame f;
+        f.frame.OpenDocumentFile(f.project);
+        constexpr std::size_t kRepetitions = 20;
+        f.frame.GetDeviceSetupPanel().m_run.repetitions = kRepetitions;
+        const auto done = [&] {
+            const std::string pane = f.Pane();
+            std::size_t n = 0;
+            for (std::size_t at = pane.find("Operation Done. No error."); at != std::string::npos;
+                 at = pane.find("Operation Done. No error.", at + 1))
+                ++n;
+            return n;
+        };
+        f.frame.OnCommand(kDownload);
+        ASSERT_TRUE(f.frame.Busy());
+        ASSERT_TRUE(WaitFor([&] { return done() >= 1; }, 30)) << f.Pane();
+        f.frame.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f.frame));
+        QTest::keyClick(&f.frame, Qt::Key_Escape);
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr) << "Esc asks at once";
+        ASSERT_EQ(box->text(), QStringLiteral("Abort Operation?"));
+        const std::size_t asked = done();
+        // Long enough for the rest of the repetitions, were they let run.
+        QTest::qWait(3000);
+        EXPECT_TRUE(f.frame.Busy()) << "the run ended under its question\n" << f.Pane();
+        EXPECT_LE(done(), asked + 1) << "repetitions ran while the question stood\n" << f.Pane();
+        const std::size_t answered = done();
+        QTest::mouseClick(box->button(c.answer), Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return !f.frame.Busy(); }, 120)) << f.Pane();
+        EXPECT_EQ(f.Status(), c.status) << f.Pane();
+        if (c.answer == QMessageBox::No) {
+            EXPECT_EQ(done(), kRepetitions) << f.Pane();
+            EXPECT_NE(f.Pane().find("Operation: Successful."), std::string::npos) << f.Pane();
+        } else {
+            EXPECT_EQ(done(), answered) << "a repetition ran after Yes\n" << f.Pane();
+            EXPECT_NE(f.Pane().find("aborted by user"), std::string::npos) << f.Pane();
+            EXPECT_EQ(f.Pane().find("Operation: Successful."), std::string::npos) << f.Pane();
+        }
+    }
 }
 
 // Esc in a JTAG-SVF device's minute-long RUNTEST: the question comes at

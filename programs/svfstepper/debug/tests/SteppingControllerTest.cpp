@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "programs/svfstepper/debug/OutputStates.h"
@@ -44,12 +45,36 @@ public:
         ++ended;
         inner.EndRun();
     }
+    bool ComparesFailed() const override { return inner.ComparesFailed(); }
     svfplayer::NullPort port;
     svfplayer::PlayerHost host;
     svfplayer::SvfPlayer player;
     svfstepper::PlayerRunner inner;
     std::vector<std::string> runs;
     int ended = 0;
+};
+
+// Answers each statement with the next scripted result; a compare passed
+// over shows as a 0 with the run's compares failed from then on.
+class ScriptedRunner : public svfstepper::StatementRunner {
+public:
+    int Run(const std::string&, int, bool last) override
+    {
+        // A run ends with its last statement or a failure, as the player's.
+        if (std::exchange(ended, false))
+            failed = false;
+        const int result = results.at(next++);
+        failed = failed || result == kPassedOver;
+        ended = last || (result != 0 && result != kPassedOver);
+        return result == kPassedOver ? 0 : result;
+    }
+    void EndRun() override { failed = false; }
+    bool ComparesFailed() const override { return failed; }
+    static constexpr int kPassedOver = 1;
+    std::vector<int> results;
+    std::size_t next = 0;
+    bool failed = false;
+    bool ended = false;
 };
 
 const char* const kFile = "! steps\nSIR 8 TDI (01)\n TDO (01);\nLOOP 2;\nSDR 8 TDI (00) TDO (00);\nENDLOOP;\n\n"
@@ -160,6 +185,51 @@ TEST(SteppingController, AFailedLoopBlockInAGoStopsOnItsEndloopLine)
     EXPECT_EQ(view.messages, (std::vector<std::string>{"L:Process Error at line#:4\r\n"}));
     EXPECT_EQ(view.cursor, 3);
     EXPECT_EQ(runner.runs.back(), "2: LOOP 2;\r\nSDR 8 TDI (00) TDO (FF);\r\nENDLOOP;");
+}
+
+// The end of a pass names a failure met anywhere in it, by Step or Go,
+// stopped at or passed over; the pass after it starts clean.
+TEST(SteppingController, APassEndsWithTheFailuresItMet)
+{
+    constexpr int kFailed = -11;
+    constexpr int kOver = ScriptedRunner::kPassedOver;
+    struct Case {
+        const char* name;
+        bool go;
+        bool continueOnError;
+        std::vector<int> results;
+        const char* end;
+    };
+    const char* const errors = "L:Process Done. There are errors (see log file for more details).\r\n";
+    const Case cases[] = {
+        {"stepFailedThenPassed", false, false, {0, kFailed, 0}, errors},
+        {"stepPassedOver", false, true, {0, kOver, 0}, errors},
+        {"goPassedOver", true, true, {0, kOver, 0}, errors},
+        {"stepClean", false, false, {0, 0, 0}, "L:Process Done. No Error.\r\n"},
+        {"stepCleanPassingOver", false, true, {0, 0, 0}, "L:Process Done. Ignored Error.\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SvfLines lines("RUNTEST 1 TCK;\nRUNTEST 2 TCK;\nRUNTEST 3 TCK;\n");
+        TestView view;
+        ScriptedRunner runner;
+        runner.results = c.results;
+        runner.results.insert(runner.results.end(), {0, 0, 0}); // the next pass
+        SteppingController control(lines, view, runner, c.continueOnError);
+        for (int pass = 0; pass < 2; ++pass) {
+            view.messages.clear();
+            view.cursor = 0;
+            if (c.go)
+                control.Go();
+            else
+                for (int i = 0; i < 3; ++i)
+                    control.Step();
+            ASSERT_FALSE(view.messages.empty());
+            EXPECT_EQ(view.messages.back(), pass == 0 ? c.end
+                                            : c.continueOnError ? "L:Process Done. Ignored Error.\r\n"
+                                                                : "L:Process Done. No Error.\r\n");
+        }
+    }
 }
 
 // Breakpoints off statement lines with none after them go back to the

@@ -472,6 +472,45 @@ TEST_F(StepperOnSim, GoPlaysTheFileThroughTheSteppingRun)
     EXPECT_FALSE(player.StepRunStarted());
 }
 
+// Stepped statement by statement, a compare that failed long before the
+// last statement is named at the end of the pass, stopped at or passed over;
+// the composite file says FAIL for both.
+TEST_F(StepperOnSim, AStepPassWithAFailedCompareEndsWithItsErrors)
+{
+    struct Case {
+        const char* name;
+        bool continueOnError;
+        const char* stepSays; // the failing statement's own message
+    };
+    const Case cases[] = {
+        {"stopsAtIt", false, "Processing Error (Check the log file for further details)\r\n"},
+        {"passesOverIt", true, ""},
+    };
+    const std::string text = std::string(kSelectQuietly) + "\n" + kWrongIds + "\nRUNTEST 1 TCK;\nRUNTEST 2 TCK;\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        composite = (dir / (std::string(c.name) + ".cmp")).string();
+        svfstepper::SvfLines lines(text);
+        LinesView view;
+        StatementRecord options = Record("", 0, false);
+        options.continueOnError = c.continueOnError;
+        svfstepper::StepperRunner runner(player, options);
+        svfstepper::SteppingController control(lines, view, runner, c.continueOnError);
+        control.ResetAll();
+        control.Step();
+        control.Step();
+        EXPECT_EQ(view.messages, c.stepSays) << host.log;
+        control.Step();
+        control.Step();
+        EXPECT_EQ(view.messages,
+                  std::string(c.stepSays) + "Process Done. There are errors (see log file for more details).\r\n")
+            << host.log;
+        EXPECT_NE(ReadAll(composite).find("! Test Result:  FAIL"), std::string::npos) << ReadAll(composite);
+        EXPECT_EQ(ReadAll(composite).find("PASS"), std::string::npos) << ReadAll(composite);
+
+    }
+}
+
 TEST_F(StepperOnSim, SharedEraseFilePlaysAsAWholeFile)
 {
     const std::string path = std::string(TARKON_TESTDATA_DIR) + "/svf/xc2c256_erase_ise142.svf";

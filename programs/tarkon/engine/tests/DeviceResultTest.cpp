@@ -57,7 +57,9 @@ TEST(DeviceResult, MarkAndMessageFollowTheRunOptions)
         run.sequentialEnableDisable = !c.grouped;
         run.verifyUsercode = c.grouped;
         run.doneConnected = c.doneConnected;
+        // As the device's algorithm run leaves it.
         run.cableErrorCode = c.cableError;
+        run.KeepCompareErrors();
         s.engine->DeviceResult(0, 1, c.result, c.operation);
         const std::string label = std::string(c.operation) + " coe=" + std::to_string(c.continueOnError);
         EXPECT_EQ(rows.GetItemText(1, "Status"), c.cell) << label;

@@ -129,7 +129,9 @@ protected:
         Place(text, "u3.jed", kSource + "/examples/u3.jed");
         if (continueOnError)
             text.insert(text.find("</ProjectOptions>"), "\t\t<ContinueOnError value=\"TRUE\"/>\n");
-        return Write(std::string("svf") + (continueOnError ? "_coe" : "") + (toTke ? "_tke" : "") + ".xcf", text);
+        return Write(fs::path(svf).stem().string() + "_svf" + (continueOnError ? "_coe" : "") + (toTke ? "_tke" : "") +
+                         ".xcf",
+                     text);
     }
 
     std::string StaplChain(const std::string& stapl, bool withBypass = true, bool continueOnError = false) const
@@ -673,9 +675,20 @@ TEST_F(RunEnding, ErrorsPassedOverStillFailTheRun)
         std::string chain;
         const char* header;
     };
+    // U3 verified while still erased: the USERCODE check that follows a
+    // verify finds nothing wrong, and the failed verify still counts.
+    std::string verify = shelltest::ReadText(kSource + "/examples/chain.xcf");
+    Place(verify, "u3.jed", kSource + "/examples/u3.jed");
+    Swap(verify, 0, "<Operation>Erase,Program,Verify</Operation>", "<Operation>Verify Only</Operation>");
+    verify.insert(verify.find("</ProjectOptions>"), "\t\t<ContinueOnError value=\"TRUE\"/>\n");
+    // A poll that never matches, played on past.
+    const std::string loop = Write("loop.svf", "STATE RESET;\nSTATE IDLE;\nSIR 8 TDI (03);\nLCOUNT 3;\n"
+                                               "LSDR 32 TDI (00000000) TDO (DEAD0001) MASK (FFFFFFFF);\n");
     const Case cases[] = {
         {"SVF", SvfChain(svf, true), "Device2 JTAG-SVF: Process SVF"},
+        {"SVFLoop", SvfChain(loop, true), "Device2 JTAG-SVF: Process SVF"},
         {"STAPL", StaplChain(stapl, true, true), "Device3 JTAG-STAPL: RUN"},
+        {"VerifyOnly", Write("verify_coe.xcf", verify), "Device3 sf256: Verify Only"},
     };
     int n = 0;
     for (const Case& c : cases) {
