@@ -4048,7 +4048,9 @@ TEST_F(ChainWindowStory, ADeviceNameTypedInAnotherCaseIsTheDatabasesDevice)
     });
     Press(w, Qt::Key_Space);
     ASSERT_EQ(w->Model()->Text(2, "Device List"), "SF256");
+    BoxAnswer ok(QMessageBox::Ok);
     ASSERT_TRUE(Download(w)) << Pane(w);
+    EXPECT_TRUE(ok.texts.empty()) << ok.texts.front();
     EXPECT_EQ(Pane(w).find("Failed to verify the ID"), std::string::npos) << Pane(w);
     EXPECT_EQ(w->Model()->Text(2, "Status"), "PASS") << Pane(w);
     PressCtrl(w, Qt::Key_S);

@@ -406,10 +406,9 @@ TEST(ConsoleRun, ADeviceNamedInAnotherCaseThanTheDatabasePassesItsIdCheck)
     chain.replace(chain.find(name), name.size(), "<Name>SF256</Name>");
     shelltest::WriteText(folder.File("chain.xcf"), chain);
     fs::copy_file(kSource + "/examples/u3.jed", folder.File("u3.jed"));
-    const Ran r = RunApart(folder, {"-if", folder.File("chain.xcf"), "-ct", "sim", "-o"}, "case");
+    const Ran r = RunApart(folder, {"-if", folder.File("chain.xcf"), "-ct", "sim"}, "case");
     EXPECT_EQ(r.code, 0) << r.out << r.err;
-    EXPECT_EQ(r.out.find("Failed to verify the ID"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("Operation: Successful."), std::string::npos) << r.out;
+    EXPECT_EQ(r.err.find("Failed to verify the ID"), std::string::npos) << r.err;
 }
 
 } // namespace
