@@ -152,6 +152,10 @@ int CMultiColumnCombo::SetCurSel(int item)
 {
     m_curSel = item;
     setCurrentIndex(item >= 0 && item < count() ? item : -1);
+    // The program's choice is what a refused key goes back to, also when
+    // the owner chose it with the box's signals blocked.
+    if (currentIndex() >= 0)
+        m_rows.Chosen(FromQt(itemText(currentIndex())));
     return currentIndex();
 }
 

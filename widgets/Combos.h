@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "widgets/models/ColumnRows.h"
 #include "widgets/models/TreePaths.h"
@@ -42,6 +43,8 @@ public:
     // The letters typed keep their case; a completion adds the rest of the
     // entry only.
     void SetKeepTypedCase(bool on) { m_rows.SetKeepTypedCase(on); }
+    // Texts that typing completes to although the list does not offer them.
+    void SetUnlistedTexts(std::vector<std::string> texts) { m_rows.SetUnlistedTexts(std::move(texts)); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

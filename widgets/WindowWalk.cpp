@@ -81,20 +81,6 @@ QString Shown(const QString& text)
     return out;
 }
 
-// Menu items whose given labels share a mnemonic: the keys cycle through
-// them, as the menu of the programs they come from does.
-bool SharedByTheirLabels(QStringList items)
-{
-    static const QStringList kShared[] = {
-        {QStringLiteral("\"Clear Status Window\""), QStringLiteral("\"Move Device Up\"")},
-    };
-    items.sort();
-    for (const QStringList& shared : kShared)
-        if (items == shared)
-            return true;
-    return false;
-}
-
 QString Quoted(const QString& text)
 {
     // A menu item's keys, after its tab, are no part of its text.
@@ -267,7 +253,7 @@ private:
                 letters[c] << Quoted(a->text());
         }
         for (const auto& [letter, items] : letters)
-            if (items.size() > 1 && !SharedByTheirLabels(items))
+            if (items.size() > 1)
                 Add(where, items.join(QStringLiteral(", ")) + QStringLiteral(" share the mnemonic ") + letter);
     }
 

@@ -120,7 +120,14 @@ void CCableSetupDlg::Build()
     m_cable->setObjectName(QStringLiteral("cableType"));
     // A typed type is completed to the first it begins, and a key that
     // begins none is refused; a stored type the list does not offer is
-    // still shown as it was stored.
+    // still shown as it was stored. The CPU cable and the serial cable are
+    // not in the list but are taken typed.
+    std::vector<std::string> unlisted;
+    if (v.cpuParallel)
+        unlisted.push_back(cablelink::kTypeCpuParallel);
+    if (!v.stepper)
+        unlisted.push_back(cablelink::kTypeNarvSerial);
+    m_cable->SetUnlistedTexts(std::move(unlisted));
     m_portSetting = new QRadioButton(QStringLiteral("Port &Setting:"), this);
     m_portSetting->setObjectName(QStringLiteral("portSetting"));
     m_port = new widgets::CMultiColumnCombo(this);

@@ -91,6 +91,10 @@ int AddDevice(const ListLine& line, ChainPlan& plan)
         d.stepBits = 138;
         d.rowSteps = r.rows + 2;
         break;
+    case PartClass::Sequential:
+        d.stepBits = r.stepBits;
+        d.rowSteps = r.rows;
+        break;
     case PartClass::AddressRegister:
         d.stepBits = r.stepBits;
         d.rowSteps = 2 * r.rows;

@@ -35,6 +35,7 @@ struct DeviceRecord {
     const PartRow& Row() const { return PartTableRow(tableRow); }
     PartClass Class() const { return ClassOf(deviceCode); }
     bool IsAddressRegister() const { return Class() == PartClass::AddressRegister; }
+    bool IsSequential() const { return Class() == PartClass::Sequential; }
     bool IsWide() const { return IsWideRow(deviceCode); }
     bool Active() const { return opClass == kClassProgram || opClass == kClassVerify; }
     bool Erased() const { return eraseFlag == kEraseFlag; }

@@ -65,6 +65,8 @@ private:
     int Shift(int rb) const;
     void Data(int s, int rb, std::vector<uint8_t>& out);
     void V22Row(int rb, std::vector<uint8_t>& out);
+    void ContributeSequential(const SlotInfo& info, std::vector<uint8_t>& out) const;
+    void SequentialRow(int address, std::vector<uint8_t>& out) const;
     void NeskoRow(int rb, std::vector<uint8_t>& out);
     void UesRow(std::vector<uint8_t>& out);
     int ProgramOrVerify(const SlotInfo& info, bool program) const;
@@ -217,6 +219,8 @@ void Contributor::Data(int s, int rb, std::vector<uint8_t>& out)
         if (!Excluded(rb))
             Fuses(m_d.stepBits, out);
         break;
+    case PartClass::Sequential: // laid out on its own
+        break;
     }
 }
 
@@ -250,9 +254,66 @@ int Contributor::ProgramOrVerify(const SlotInfo& info, bool program) const
     return code;
 }
 
+// The row at an address: the part takes the file's rows from its last one
+// on, as its algorithm programs them, each row's first fuse shifted first;
+// past the last row, ones.
+void Contributor::SequentialRow(int address, std::vector<uint8_t>& out) const
+{
+    const int rows = m_d.rowSteps;
+    if (address >= rows) {
+        out.insert(out.end(), static_cast<size_t>(m_d.stepBits), 1);
+        return;
+    }
+    const auto first = static_cast<uint32_t>(rows - 1 - address) * static_cast<uint32_t>(m_d.stepBits);
+    for (int i = 0; i < m_d.stepBits; ++i) {
+        const uint32_t fuse = first + static_cast<uint32_t>(i);
+        out.push_back(fuse < kFuseBufferFuses && m_fuses.Get(fuse) ? 1 : 0);
+    }
+}
+
+void Contributor::ContributeSequential(const SlotInfo& info, std::vector<uint8_t>& out) const
+{
+    const bool part = TakesPart(m_d, info.group);
+    switch (info.role) {
+    case Role::Identification:
+        Number(m_d.deviceCode & 0xFF, 8, out);
+        break;
+    case Role::BulkErase:
+        Instruction(m_d.opClass == kClassProgram || m_d.Erased() ? kBulkEraseShort : kPassThrough, out);
+        break;
+    case Role::AddressInstruction:
+        Instruction(part ? kAddressShift : kPassThrough, out);
+        break;
+    case Role::AddressBits:
+        out.insert(out.end(), static_cast<size_t>(part ? m_d.Row().addressBits : 1), part ? 0 : 1);
+        break;
+    case Role::DataShift:
+        Instruction(kDataShift, out);
+        break;
+    case Role::Data:
+        if (!part)
+            out.insert(out.end(), static_cast<size_t>(m_d.Row().stepBits), 1);
+        else
+            SequentialRow(info.group == 0 ? info.step : info.step + 1, out);
+        break;
+    case Role::Program:
+        Instruction(part ? kProgram : kPassThrough, out);
+        break;
+    case Role::Verify:
+        Instruction(part ? kVerify : kPassThrough, out);
+        break;
+    default:
+        break;
+    }
+}
+
 void Contributor::Contribute(int s, std::vector<uint8_t>& out)
 {
     const SlotInfo info = m_layout.Slot(s);
+    if (m_layout.Sequential()) {
+        ContributeSequential(info, out);
+        return;
+    }
     switch (info.role) {
     case Role::Identification:
         Number(m_d.deviceCode & 0xFF, 8, out);

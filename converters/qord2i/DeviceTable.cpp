@@ -42,6 +42,7 @@ constexpr PartRow kRows[kPartRowCount] = {
     {"Tevlo6512", nullptr, 67, 99, 4688, 464112, 32, 99, 12, 200},
     {"Tevlo2128V", nullptr, 47, 150, 320, 48000, 160, 150, 10, 220},
     {"TevloREG8", nullptr, 4098, 1, 8, 0, 8, 0, 0, 0},
+    {"qorQS22", nullptr, kDeviceCodeQs22, 100, 58, 5892, 0, 7, 40, 160},
 };
 
 bool SameIgnoringCase(std::string_view a, std::string_view b)
@@ -94,6 +95,8 @@ PartClass ClassOf(int deviceCode)
         return PartClass::V22;
     if (deviceCode >= 112 && deviceCode <= 114)
         return PartClass::Nesko;
+    if (deviceCode == kDeviceCodeQs22)
+        return PartClass::Sequential;
     return PartClass::AddressRegister;
 }
 

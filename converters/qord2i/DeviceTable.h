@@ -4,8 +4,10 @@
 
 namespace qord2i {
 
-// The part classes the stream layout tells apart, by device code.
-enum class PartClass { V22, Nesko, AddressRegister };
+// The part classes the stream layout tells apart, by device code. A
+// sequential part has its row address set once and then moves it on by one
+// with each program or load of a row, whole rows at a time.
+enum class PartClass { V22, Nesko, AddressRegister, Sequential };
 
 // One row of the built-in table of older in-system-programmable parts.
 struct PartRow {
@@ -21,8 +23,10 @@ struct PartRow {
     int erasePulseMs;
 };
 
-constexpr int kPartRowCount = 34;
+constexpr int kPartRowCount = 35;
 constexpr int kDeviceCode67 = 67;
+// The low 8 bits are the QS-22's ID on the chain.
+constexpr int kDeviceCodeQs22 = 0x122;
 
 const PartRow& PartTableRow(int index);
 

@@ -150,6 +150,10 @@ int Packing::Repack(const std::vector<int32_t>& lengths)
 
 int Packing::Finish()
 {
+    // Every row of a sequential layout is laid out: the part's address
+    // moves on with each one.
+    if (m_layout.Sequential())
+        return kPass;
     const int last = m_layout.Last();
     const int ues = m_layout.UesRow();
     std::vector<int32_t> lengths = m_layout.Lengths();
@@ -186,6 +190,12 @@ int Packing::Pack(const std::string& chainList)
         int result = ReadChainList(chainList, m_plan);
         if (result != kPass)
             return result;
+        // A sequential part takes its rows in turn, which the other parts'
+        // layout cannot give it: such parts make a stream of their own.
+        const auto sequential = [](const DeviceRecord& d) { return d.IsSequential(); };
+        if (std::any_of(m_plan.devices.begin(), m_plan.devices.end(), sequential) &&
+            !std::all_of(m_plan.devices.begin(), m_plan.devices.end(), sequential))
+            return kImproperOperation;
         if (m_plan.ProgrammingRun()) {
             for (const DeviceRecord& d : m_plan.devices) {
                 if (d.opClass == kClassProgram || d.Erased()) {

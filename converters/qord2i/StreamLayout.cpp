@@ -18,6 +18,8 @@ constexpr Role kLateSlots[kGroupSlots] = {
 
 SlotInfo StreamLayout::Slot(int s) const
 {
+    if (m_sequential)
+        return s >= 0 && s < static_cast<int>(m_slots.size()) ? m_slots[static_cast<size_t>(s)] : SlotInfo{};
     SlotInfo info;
     if (s == 0) {
         info.role = Role::Identification;
@@ -46,6 +48,7 @@ int32_t StreamLayout::DataLength(const ChainPlan& plan, const DeviceRecord& d, i
     }
     case PartClass::Nesko:
         return 24;
+    case PartClass::Sequential: // laid out on its own
     case PartClass::AddressRegister:
         break;
     }
@@ -154,8 +157,94 @@ void StreamLayout::SettleReadBacks(const ChainPlan& plan)
     }
 }
 
+bool TakesPart(const DeviceRecord& d, int phase)
+{
+    return phase == 0 ? d.opClass == kClassProgram : d.Active();
+}
+
+int32_t StreamLayout::SequentialLength(const ChainPlan& plan, const SlotInfo& info) const
+{
+    int32_t bits = 0;
+    switch (info.role) {
+    case Role::AddressBits:
+        for (const DeviceRecord& d : plan.devices)
+            bits += TakesPart(d, info.group) ? d.Row().addressBits : 1;
+        return bits;
+    case Role::Data:
+        for (const DeviceRecord& d : plan.devices)
+            bits += d.Row().stepBits;
+        return bits;
+    case Role::AddressInstruction:
+    case Role::DataShift:
+    case Role::Program:
+    case Role::Verify:
+        return m_instructionBits;
+    default:
+        return 0;
+    }
+}
+
+// Program: the address set to 0, then each row shifted in and programmed.
+// Verify: the address set to 0 and the first row's data shifted in; then
+// each row is loaded and shifted out while the next row's data goes in, so
+// that it is compared with the data shifted in before it.
+void StreamLayout::BuildSequential(const ChainPlan& plan)
+{
+    const int n = static_cast<int>(plan.devices.size());
+    m_sequential = true;
+    m_instructionBits = kInstructionBits * n;
+    m_slots.assign(kHeaderSegments, SlotInfo{});
+    m_slots[0].role = Role::Identification;
+    m_slots[8].role = Role::BulkErase;
+    const auto add = [this](Role role, int phase, int row) { m_slots.push_back({role, phase, -1, row}); };
+    const auto any = [&plan](int phase) {
+        return std::any_of(plan.devices.begin(), plan.devices.end(),
+                           [phase](const DeviceRecord& d) { return TakesPart(d, phase); });
+    };
+    if (any(0)) {
+        add(Role::AddressInstruction, 0, -1);
+        add(Role::AddressBits, 0, -1);
+        for (int t = 0; t < plan.rowStepsMax; ++t) {
+            add(Role::DataShift, 0, t);
+            add(Role::Data, 0, t);
+            add(Role::Program, 0, t);
+        }
+    }
+    if (any(1)) {
+        add(Role::AddressInstruction, 1, -1);
+        add(Role::AddressBits, 1, -1);
+        add(Role::DataShift, 1, -1);
+        add(Role::Data, 1, -1);
+        for (int t = 0; t < plan.rowStepsMax; ++t) {
+            add(Role::Verify, 1, t);
+            add(Role::DataShift, 1, t);
+            add(Role::Data, 1, t);
+        }
+    }
+    m_last = static_cast<int>(m_slots.size()) - 1;
+    m_lengths.assign(m_slots.size(), 0);
+    m_lengths[0] = 8 + 8 * n;
+    m_lengths[8] = plan.ProgrammingRun() ? m_instructionBits : 0;
+    for (size_t s = kHeaderSegments; s < m_slots.size(); ++s)
+        m_lengths[s] = SequentialLength(plan, m_slots[s]);
+    m_longest = 0;
+    for (int32_t length : m_lengths)
+        m_longest = std::max(m_longest, static_cast<uint32_t>(length));
+}
+
 void StreamLayout::Build(const ChainPlan& plan)
 {
+    m_sequential = false;
+    m_slots.clear();
+    m_ues = -1;
+    m_uesLaidOut = 0;
+    if (!plan.devices.empty() && std::all_of(plan.devices.begin(), plan.devices.end(),
+                                             [](const DeviceRecord& d) { return d.IsSequential(); })) {
+        m_late = false;
+        m_tMax = plan.tMax;
+        BuildSequential(plan);
+        return;
+    }
     const int n = static_cast<int>(plan.devices.size());
     m_late = plan.late;
     m_instructionBits = kInstructionBits * n;

@@ -27,13 +27,21 @@ enum class Role {
 };
 
 // Where a segment lies: its role, and after the header its row group, slot
-// and row step.
+// and row step. In a sequential layout the group is the phase (0 program,
+// 1 verify) and the step the row (-1 before the rows).
 struct SlotInfo {
     Role role = Role::HeaderEmpty;
     int group = -1;
     int slot = -1;
     int step = -1;
 };
+
+// Whether a device takes part in a phase of a sequential layout (0 program,
+// 1 verify). One that does not stands in bypass while the address is set,
+// and shifts ones through its data register in the data scans: its data
+// register keeps what it was given, where a one-bit bypass register would
+// take a bit at each of the other parts' pulse clocks and fail the compare.
+bool TakesPart(const DeviceRecord& d, int phase);
 
 // The segments of a packed stream and their lengths in bits, laid out before
 // any bit is written.
@@ -49,6 +57,9 @@ public:
     int32_t UesLaidOut() const { return m_uesLaidOut; }
     uint32_t Longest() const { return m_longest; }
     bool Late() const { return m_late; }
+    // A chain of sequential parts: the rows are programmed in turn from
+    // address 0, then loaded and read back in turn.
+    bool Sequential() const { return m_sequential; }
 
     SlotInfo Slot(int s) const;
     // The data slot of a group (first or second step); may lie beyond S.
@@ -65,8 +76,12 @@ private:
     void LayOutUesRow(const ChainPlan& plan);
     void SettleReadBacks(const ChainPlan& plan);
     void Set(int s, int32_t length);
+    void BuildSequential(const ChainPlan& plan);
+    int32_t SequentialLength(const ChainPlan& plan, const SlotInfo& info) const;
 
     bool m_late = false;
+    bool m_sequential = false;
+    std::vector<SlotInfo> m_slots; // a sequential layout's segments
     int m_instructionBits = 0; // 5n
     int m_tMax = 0;
     int m_last = 0;

@@ -404,6 +404,9 @@ int TkeBytes(const Packing& packing, bool compress, std::vector<uint8_t>& out)
 
 int PackedStreamBytes(const Packing& packing, bool compress, std::vector<uint8_t>& out)
 {
+    // The stream file's players know the slots of the row groups only.
+    if (packing.Layout().Sequential())
+        return kWrongFileType;
     const PackValues& v = packing.Values();
     if (!Fits8(v.lastDevice) || !Fits8(v.programPulse) || !Fits16(v.erasePulse) || !Fits16(v.lastSegment) ||
         !Fits16(v.longestSegment) || !Fits16(v.headerSegments))
@@ -463,6 +466,8 @@ int PackedStreamBytes(const Packing& packing, bool compress, std::vector<uint8_t
 
 int StrippedStreamBytes(const Packing& packing, int mode, std::vector<uint8_t>& out)
 {
+    if (packing.Layout().Sequential())
+        return kWrongFileType;
     StripPlan plan;
     int result = PlanStrip(packing, mode, plan);
     if (result != kPass)

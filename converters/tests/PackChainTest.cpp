@@ -460,4 +460,26 @@ TEST(FuseFiles, MissingIncompleteOrWrongSizedFilesAreRefused)
     }
 }
 
+// The QS-22 (its code name as the database gives it, in either case) packs
+// into a TKE file; a list that mixes it with another part, and the stream
+// files whose players know only the row groups, are refused.
+TEST(SequentialPart, TheQs22PacksAloneAndOnlyIntoATkeFile)
+{
+    qortest::ChainFiles files;
+    const std::string jed = files.Fuses("q.jed", {qortest::RandomBits(5892, 3), "", 0, 0});
+    files.Add("qs22", "PV", jed);
+    files.Add("QS22", "NOP");
+    const qortest::PackOut p = files.Pack();
+    ASSERT_EQ(p.result, 0);
+    EXPECT_EQ(qortest::WriteStream(p, files.Out("q.bin"), 0), -17);
+    EXPECT_EQ(qortest::WriteStripped(p, files.Out("q.str"), 0), -17);
+    EXPECT_EQ(qortest::WriteTke(p, files.Out("q.tke")), 0);
+    EXPECT_FALSE(qortest::ReadBytes(files.Out("q.tke")).empty());
+
+    qortest::ChainFiles mixed;
+    mixed.Add("qs22", "PV", mixed.Fuses("q.jed", {qortest::RandomBits(5892, 3), "", 0, 0}));
+    mixed.Add("N20", "PV", mixed.Fuses("n.jed", {qortest::RandomBits(219, 8), "", 0, 0}));
+    EXPECT_EQ(mixed.Pack().result, -14);
+}
+
 } // namespace

@@ -130,7 +130,12 @@ bool ColumnRows::Complete(const std::string& text, int selStart, int selEnd, Com
     out = Completion{};
     const int found = SelectPrefix(text);
     const int exact = found < 0 ? -1 : SelectWhole(text);
-    if (found < 0) {
+    const auto unlisted = std::find_if(m_unlisted.begin(), m_unlisted.end(),
+                                       [&](const std::string& u) { return StartsWithNoCase(u, text); });
+    if (found < 0 && unlisted != m_unlisted.end()) {
+        out.text = m_keepTypedCase ? text + unlisted->substr(text.size()) : *unlisted;
+        m_lastText = out.text;
+    } else if (found < 0) {
         out.text = m_lastText;
         out.entry = SelectString(m_lastText);
         if (out.entry < 0)

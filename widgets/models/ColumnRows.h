@@ -60,6 +60,9 @@ public:
     // of the entry (a list whose names are looked up exactly, so that a
     // name typed in another case is refused as typed).
     void SetKeepTypedCase(bool on) { m_keepTypedCase = on; }
+    // Texts a typed key completes to though the list does not offer them,
+    // tried after the rows.
+    void SetUnlistedTexts(std::vector<std::string> texts) { m_unlisted = std::move(texts); }
 
 private:
     int m_columnCount = 1;
@@ -70,6 +73,7 @@ private:
     std::string m_lastText;
     bool m_autoComplete = true;
     bool m_keepTypedCase = false;
+    std::vector<std::string> m_unlisted;
 };
 
 } // namespace widgets

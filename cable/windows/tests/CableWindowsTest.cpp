@@ -209,6 +209,47 @@ TEST_F(CableWindows, TheCableTypeBoxCompletesTypedTypes)
     }
 }
 
+// The CPU cable and the serial cable, which the list does not offer, are
+// taken typed in the main program's box, whole or completed from their
+// first letters in any case, and OK stores the serial cable so; the
+// steppers' box, whose dialog has neither cable, refuses their keys.
+TEST_F(CableWindows, TheCpuAndSerialTypesTheListDoesNotOfferAreTakenTyped)
+{
+    struct Case {
+        const char* name;
+        bool stepper;
+        const char* typed;
+        const char* shown; // null: the text before the keys
+        bool ok;           // Enter, else Esc
+    };
+    const Case cases[] = {
+        {"serial cable typed whole", false, "NARV Serial", "NARV Serial", true},
+        {"serial cable from its first letter", false, "n", "NARV Serial", true},
+        {"CPU cable typed whole", false, "CPU Parallel", "CPU Parallel", false},
+        {"CPU cable from its first letters", false, "cp", "CPU Parallel", false},
+        {"the steppers refuse the serial cable", true, "N", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.settings.clear();
+        CCableSetupDlg dialog(host, c.stepper ? cablelink::StepperCableVariant() : cablelink::CableSetupVariant{});
+        QTimer::singleShot(0, [&] {
+            auto* box = Find<QComboBox>(&dialog, "cableType");
+            QLineEdit* cable = box->lineEdit();
+            const QString before = cable->text();
+            box->setFocus();
+            cable->selectAll();
+            QTest::keyClicks(box, QString::fromLatin1(c.typed));
+            EXPECT_EQ(cable->text(), c.shown ? QString::fromLatin1(c.shown) : before);
+            QTest::keyClick(&dialog, c.ok ? Qt::Key_Return : Qt::Key_Escape);
+        });
+        const int ended = dialog.exec();
+        EXPECT_EQ(ended, c.ok ? QDialog::Accepted : QDialog::Rejected);
+        if (c.ok)
+            EXPECT_EQ(host.settings["Cable"], c.shown);
+    }
+}
+
 // A type typed into the box counts once Tab leaves it, as the same type
 // picked from the list does: from PELMOR, BRENVOK enables Auto Detect and
 // gives the parallel ports; leaving the box again changes nothing more.

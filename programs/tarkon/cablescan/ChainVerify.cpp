@@ -35,6 +35,14 @@ std::string Name(const XcfChainDev* device)
     return device && device->GetName() ? device->GetName() : "";
 }
 
+// The device is the record's: its name is the record's code name in any
+// letter case, as the database finds a device by name (a name typed in
+// another case in Select Device stands as typed).
+bool NamedAs(const XcfChainDev* device, const DeviceInfo* record)
+{
+    return record && record->GetCodeName() && strcasecmp(Name(device).c_str(), record->GetCodeName()) == 0;
+}
+
 bool IsBypassType(XcfChainDev* device, bool flashProgrammers)
 {
     static const char* const kNames[] = {"JTAG-NOP", "JTAG-SVF", "JTAG-ISC", "JTAG-STAPL"};
@@ -235,7 +243,7 @@ int CChainScanner::VerifyZevChain(XcfProject* project, XcfChain* chain, int* fai
         }
         if (++examined > kMaxChainDevices)
             return kScanTooManyDevices;
-        if (record->GetCodeName() && Name(device) == record->GetCodeName())
+        if (NamedAs(device, record))
             continue;
         if (!RenameByAlias(device, record, tevlo) &&
             ReportFailure(device, d, device->GetDeviceID(), v, failIndex, stop) < 0)
@@ -392,7 +400,7 @@ int CChainScanner::VerifyJtagChain(XcfProject* project, XcfChain* chain, int* fa
                 return kScanTooManyDevices;
             const DeviceInfo* record =
                 database ? database->GetDeviceWithCommAndIDAndCodeName("DUAL", v, device->GetName()) : nullptr;
-            if (!(record && record->GetCodeName() && Name(device) == record->GetCodeName()))
+            if (!NamedAs(device, record))
                 result = ReportFailure(device, d, device->GetDeviceID(), v, failIndex, stop) < 0 ? kScanChainFailed
                                                                                                : result;
             if (stop)
@@ -466,12 +474,12 @@ int CChainScanner::VerifyJtagDevice(XcfChainDev* device, int d, uint32_t v, int*
     if (!database)
         return ReportFailure(device, d, device->GetDeviceID(), v, failIndex, stop);
     if (const DeviceInfo* named = database->GetDeviceWithCommAndIDAndCodeName("JTAG", v, device->GetName())) {
-        if (named->GetCodeName() && Name(device) == named->GetCodeName())
+        if (NamedAs(device, named))
             return 1;
         return ReportFailure(device, d, device->GetDeviceID(), v, failIndex, stop);
     }
     if (const DeviceInfo* record = database->GetDeviceWithCommAndID("JTAG", v)) {
-        const bool same = record->GetCodeName() && Name(device) == record->GetCodeName();
+        const bool same = NamedAs(device, record);
         if (!same && !RenameByAlias(device, record, true))
             return ReportFailure(device, d, device->GetDeviceID(), v, failIndex, stop);
         if (device->GetDeviceID() != record->GetjtagDeviceID()) {

@@ -458,8 +458,9 @@ void DeviceInfoModel::OnAdvanced()
         readLength();
         m_strBypassInstr = deviceinfo::Str(device->GetInstructionBypassPattern());
     }
+    // A read-back's file is the one the run writes: it need not exist yet.
     if (!m_strDataFile.empty() && !IsBypassDevice(device, 6) && !IsFlashBehindFpgaMode(m_strAccessMode) &&
-        CheckDataFile() < 0)
+        IsReadandSaveInst(op) == 0 && CheckDataFile() < 0)
         return;
     AdvancedDeviceFields fields;
     fields.deviceName = m_strDeviceName;

@@ -542,9 +542,11 @@ void DeviceInfoModel::EditFlashDevice(FlashSetupKind kind)
                 f.endAddress = flash->GetEndAddress();
                 const std::string flashOp = deviceinfo::Str(flash->GetOperation());
                 f.flashOperation = IsScanInst(flashOp.c_str()) ? "SPI Flash Erase,Program,Verify" : flashOp;
+                // A flash record without a file of its own programs the
+                // device's data file, the one its row shows.
                 if (IsReadandSaveInst(flashOp.c_str()))
                     f.fileText = deviceinfo::Str(flash->GetReadBackFile());
-                else if (!flashOp.empty())
+                else if (!flashOp.empty() && !deviceinfo::Str(flash->GetFile()).empty())
                     f.fileText = deviceinfo::Str(flash->GetFile());
             }
         }

@@ -128,6 +128,11 @@ void FlashSettings::OnInitPage(const XcfFlashDevice* stored)
             device && Str(device->GetAccess()) == "POWER2" && FindExact(kFsOperation, kPower2Page) < 0)
             AddItem(kFsOperation, kPower2Page);
         m_strOperation = storedOperation;
+        // A stored operation the family's list lacks (a chain written with
+        // the flash operations' long names) is offered too, so that OK as
+        // opened keeps it.
+        if (FindExact(kFsOperation, m_strOperation) < 0)
+            AddItem(kFsOperation, m_strOperation);
         const int at = FindExact(kFsOperation, m_strOperation);
         if (at >= 0)
             SelectItem(kFsOperation, at);

@@ -92,7 +92,9 @@ const std::vector<ShellCommand>& ShellCommands()
         {cmd::kDeviceDatabase, "Add/Remove Device...", "", {}, F, kDialogWindow | kUsesCable},
         {cmd::kDriverInstaller, "&Install/Uninstall BVK USB/Parallel Port Driver...", "", {}, F, 0},
         {cmd::kUsbDriverInstaller, "USB Driver Installation", "", {}, F, 0},
-        {cmd::kClearStatus, "Clear Stat&us Window", "", {}, F, kChainWindow},
+        // W: U is Move Device Up's in the same menu, and a shared letter runs
+        // neither item at once.
+        {cmd::kClearStatus, "Clear Status &Window", "", {}, F, kChainWindow},
 
         // The chain window's commands (menu 9, tool bars 8 and 9, its keys).
         {cmd::kDownload, "&Download\tCtrl+G", "Ctrl+G", {'u', 0xc03030}, C, kEdits | kUsesCable},

@@ -217,17 +217,40 @@ std::string Base64Encode(const unsigned char* bytes, std::size_t n)
     return out;
 }
 
+// Every line end becomes CR-LF first: the edit box and the closing lines
+// bring bare line feeds, which would neither reset the column nor be
+// allowed in the mail's data.
+std::string CrLfLineEnds(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 32);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue;
+        if (text[i] == '\r' || text[i] == '\n')
+            out += "\r\n";
+        else
+            out += text[i];
+    }
+    return out;
+}
+
 std::string WrapLines(const std::string& text, int lineLength)
 {
-    std::string w = text;
+    constexpr std::size_t kNone = std::string::npos;
+    std::string w = CrLfLineEnds(text);
+    // A line breaks only at a blank of its own: a word too long for a line
+    // after a line break stays whole rather than splitting an earlier line.
     std::size_t lastSpace = 0;
     int column = 0;
     for (std::size_t i = 0; i < w.size(); ++i) {
         if (w[i] == ' ')
             lastSpace = i;
-        if (w.compare(i, 2, "\r\n") == 0)
+        if (w.compare(i, 2, "\r\n") == 0) {
             column = 0;
-        if (column > lineLength) {
+            lastSpace = kNone;
+        }
+        if (column > lineLength && lastSpace != kNone) {
             std::string left = w.substr(0, lastSpace);
             while (!left.empty() && IsBlank(left.back()))
                 left.pop_back();
@@ -236,6 +259,7 @@ std::string WrapLines(const std::string& text, int lineLength)
                 ++r;
             w = left + "\r\n" + w.substr(r);
             column = 0;
+            lastSpace = kNone;
         } else {
             ++column;
         }

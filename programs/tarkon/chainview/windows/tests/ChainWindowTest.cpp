@@ -396,6 +396,48 @@ TEST_F(ChainWindow, OpenedChainShowsItsRowsTreeAndColumns)
     EXPECT_EQ(widgets::FromQt(tree->topLevelItem(0)->child(2)->child(1)->text(0)), "Operation:  Erase,Program,Verify");
 }
 
+// Every item of the Edit menu has a letter of its own, so that its letter
+// runs it at once: U moves the selected device up, W empties the status pane.
+TEST_F(ChainWindow, EachEditMenuLetterRunsItsCommandAtOnce)
+{
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    ASSERT_TRUE(w);
+    const auto openEdit = [&]() -> QMenu* {
+        frame->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+        QTest::keyClick(frame.get(), Qt::Key_E, Qt::AltModifier);
+        QMenu* menu = nullptr;
+        WaitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }, 10);
+        return menu;
+    };
+    QMenu* menu = openEdit();
+    ASSERT_NE(menu, nullptr);
+    std::map<int, QString> letters;
+    for (QAction* a : menu->actions()) {
+        const QKeySequence key = QKeySequence::mnemonic(a->text());
+        if (a->isSeparator() || key.isEmpty())
+            continue;
+        const auto [at, fresh] = letters.emplace(key[0].toCombined(), a->text());
+        EXPECT_TRUE(fresh) << widgets::FromQt(a->text()) << " and " << widgets::FromQt(at->second);
+    }
+    menu->close();
+
+    w->Grid()->selectRow(2);
+    menu = openEdit();
+    ASSERT_NE(menu, nullptr);
+    QTest::keyClick(menu, Qt::Key_U);
+    EXPECT_EQ(w->Model()->Text(1, "Device List"), "sf256");
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the menu closed with the command";
+
+    DisplayMessage(shell.context, "U1: Operation: successful.\r\n");
+    ASSERT_FALSE(Pane(w).empty());
+    menu = openEdit();
+    ASSERT_NE(menu, nullptr);
+    QTest::keyClick(menu, Qt::Key_W);
+    EXPECT_EQ(Pane(w), "");
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
 // Pixels darker than mid grey in a rectangle of the image.
 int DarkIn(const QImage& image, const QRect& r)
 {
@@ -3982,6 +4024,102 @@ TEST_F(ChainWindowStory, ProjectSettingsOkAsItOpenedIsTakenOnEveryShippedChain)
         EXPECT_TRUE(closed);
         EXPECT_TRUE(refused.empty()) << refused.front();
         EXPECT_EQ(std::string(w->View().m_pProject->GetComment()), comment);
+        BoxAnswer no(QMessageBox::No);
+        FrameOf(w)->close();
+    }
+}
+
+// U3's device typed in capitals in Select Device: the chain keeps the name
+// as typed, Download passes its ID check (the board answers the database's
+// ID), and Ctrl+S writes the name so.
+TEST_F(ChainWindowStory, ADeviceNameTypedInAnotherCaseIsTheDatabasesDevice)
+{
+    const std::string path = ExampleCopy();
+    chainwindows::ChainListWindow* w = Open(path);
+    ASSERT_TRUE(w);
+    w->Grid()->selectRow(2);
+    InNextDialog<dialogwindows::CDeviceInfoDlg>([&](dialogwindows::CDeviceInfoDlg& d) {
+        InNextDialog<dialogwindows::CSelectDeviceDlg>([&](dialogwindows::CSelectDeviceDlg& s) {
+            TypeIn(s, "device", "SF256");
+            QTest::keyClick(&s, Qt::Key_Return);
+        });
+        QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("select")), Qt::LeftButton);
+        QTest::keyClick(&d, Qt::Key_Return);
+    });
+    Press(w, Qt::Key_Space);
+    ASSERT_EQ(w->Model()->Text(2, "Device List"), "SF256");
+    BoxAnswer ok(QMessageBox::Ok);
+    ASSERT_TRUE(Download(w)) << Pane(w);
+    EXPECT_TRUE(ok.texts.empty()) << ok.texts.front();
+    EXPECT_EQ(Pane(w).find("Failed to verify the ID"), std::string::npos) << Pane(w);
+    EXPECT_EQ(w->Model()->Text(2, "Status"), "PASS") << Pane(w);
+    PressCtrl(w, Qt::Key_S);
+    EXPECT_NE(shelltest::ReadText(path).find("<Name>SF256</Name>"), std::string::npos);
+}
+
+// The dialog that shows next closed by Enter as it opened; what refused it
+// (a box's text, or the dialog staying open) goes into `said`.
+void EnterInNextDialog(std::vector<std::string>& said, const std::function<void(QDialog&)>& before = {})
+{
+    InNextDialog<QDialog>([&said, before](QDialog& d) {
+        const std::string name = d.metaObject()->className();
+        if (auto* box = qobject_cast<QMessageBox*>(&d)) {
+            said.push_back(widgets::FromQt(box->text()));
+            box->done(QMessageBox::Ok);
+            return;
+        }
+        BoxAnswer ok(QMessageBox::Ok);
+        if (before)
+            before(d);
+        QTest::keyClick(&d, Qt::Key_Return);
+        for (const std::string& text : ok.texts)
+            said.push_back(name + ": " + text);
+        if (d.isVisible()) {
+            said.push_back(name + " stayed open");
+            d.reject();
+        }
+    });
+}
+
+// Space on each device of each shipped chain, and in its dialog each dialog
+// it opens (Select..., the flash options, Advanced...), each closed by
+// Enter as it opened: each is taken, and the device keeps its file and
+// operation.
+TEST_F(ChainWindowStory, DeviceDialogsOkAsTheyOpenedAreTakenOnEveryShippedChain)
+{
+    for (const char* example : {"chain.xcf", "capture.xcf", "jtag_svf.xcf", "turbo.xcf", "flash.xcf", "spi_fpga.xcf",
+                                "spi_setup.xcf", "kordel4.xcf", "tavrin_ebr.xcf"}) {
+        chainwindows::ChainListWindow* w = Open(kSource + "/examples/" + example);
+        ASSERT_TRUE(w) << example;
+        for (int row = 0; row < w->Model()->rowCount(); ++row) {
+            SCOPED_TRACE(std::string(example) + " row " + std::to_string(row + 1));
+            const XcfChainDev* before = w->View().GetRowDevice(row);
+            ASSERT_TRUE(before);
+            const std::string file = before->GetFile() ? before->GetFile() : "";
+            const std::string operation = before->GetOperation() ? before->GetOperation() : "";
+            std::vector<std::string> said;
+            std::vector<std::string> opened;
+            EnterInNextDialog(said, [&](QDialog& d) {
+                for (const char* button : {"options", "advanced"}) {
+                    auto* b = d.findChild<QPushButton*>(QString::fromLatin1(button));
+                    if (!b || !b->isVisibleTo(&d) || !b->isEnabled())
+                        continue;
+                    opened.push_back(button);
+                    EnterInNextDialog(said);
+                    QTest::mouseClick(b, Qt::LeftButton);
+                }
+            });
+            w->Grid()->selectRow(row);
+            Press(w, Qt::Key_Space);
+            EXPECT_TRUE(said.empty()) << said.front();
+            const XcfChainDev* after = w->View().GetRowDevice(row);
+            ASSERT_TRUE(after);
+            EXPECT_EQ(after->GetFile() ? after->GetFile() : "", file);
+            EXPECT_EQ(after->GetOperation() ? after->GetOperation() : "", operation);
+            if (std::string(example) == "spi_setup.xcf") {
+                EXPECT_NE(std::find(opened.begin(), opened.end(), "options"), opened.end()) << "the flash options";
+            }
+        }
         BoxAnswer no(QMessageBox::No);
         FrameOf(w)->close();
     }

@@ -69,16 +69,24 @@ struct Replayed {
     sim::Bits rows;
 };
 
-Replayed PlayOnLegacyChain(const std::string& program)
+// The vectors played on a board whose legacy chain is `chain` (null: the
+// board file's own); the rows of each part afterwards.
+vectorbench::Outcome PlayVectors(const std::string& program, const std::string& boardFile,
+                                 std::shared_ptr<sim::SimLegacyChain> chain, std::vector<sim::Bits>& rows)
 {
     platform::LptGateReset();
     cablelink::ScopedEngine engine;
     std::string error;
-    std::shared_ptr<sim::SimBoard> board = sim::SimBoard::Load(atetest::Source("sim/boards/default.json"), error);
+    std::shared_ptr<sim::SimBoard> board = sim::SimBoard::Load(atetest::Source(boardFile), error);
     EXPECT_TRUE(board) << error;
-    auto chain = std::make_shared<sim::SimLegacyChain>();
-    chain->Add(std::make_unique<sim::SimLegacyDevice>("P1", 0x01, kPart));
-    board->SetResponder(chain);
+    if (!board)
+        return {};
+    if (chain)
+        board->SetResponder(chain);
+    auto* legacy = dynamic_cast<sim::SimLegacyChain*>(board->Responder());
+    EXPECT_TRUE(legacy) << boardFile;
+    if (!legacy)
+        return {};
     sim::SetCurrentBoard(board);
     fnSetCable("SIM");
     vectorbench::Columns columns; // BSCAN, TMS (MODE), TCK, TDI (SDI), TDO (SDO)
@@ -87,13 +95,26 @@ Replayed PlayOnLegacyChain(const std::string& program)
     columns.tck = 2;
     columns.tdi = 3;
     columns.tdo = 4;
-    Replayed r;
-    r.outcome = vectorbench::Play(program, columns);
-    for (const sim::Bits& row : chain->Device(0).Rows())
-        r.rows.insert(r.rows.end(), row.begin(), row.end());
+    const vectorbench::Outcome outcome = vectorbench::Play(program, columns);
+    rows.assign(legacy->Size(), {});
+    for (size_t d = 0; d < legacy->Size(); ++d)
+        for (const sim::Bits& row : legacy->Device(d).Rows())
+            rows[d].insert(rows[d].end(), row.begin(), row.end());
     fnSetCable("");
     sim::SetCurrentBoard(nullptr);
     platform::LptGateReset();
+    return outcome;
+}
+
+Replayed PlayOnLegacyChain(const std::string& program)
+{
+    auto chain = std::make_shared<sim::SimLegacyChain>();
+    chain->Add(std::make_unique<sim::SimLegacyDevice>("P1", 0x01, kPart));
+    std::vector<sim::Bits> rows;
+    Replayed r;
+    r.outcome = PlayVectors(program, "sim/boards/default.json", chain, rows);
+    if (!rows.empty())
+        r.rows = rows[0];
     return r;
 }
 
@@ -163,6 +184,66 @@ TEST(AteLegacyChain, OperationsThePackedStreamCannotCarryAreRefused)
         EXPECT_EQ(dlg->OnOK(), CGenerateATEDlg::kRefusedDevice) << c.name;
         EXPECT_NE(s.shell.Console().find(c.message), std::string::npos) << c.name << s.shell.Console();
     }
+}
+
+// The shipped board of two QS-22 parts (sim/boards/legacy_chain.json): the
+// vectors of a chain of both program each part with its own file, address 0
+// holding the file's last row of 58 fuses, and a verify of other fuses
+// fails.
+TEST(AteLegacyChain, TheVectorsProgramBothPartsOfTheShippedQs22Chain)
+{
+    constexpr int kRows = 100;
+    constexpr int kWidth = 58;
+    constexpr int kFuses = 5892;
+    AteShell s;
+    XcfProject project;
+    XcfChain* chain = project.NewChain();
+    chain->SetComm("ZEV");
+    std::vector<sim::Bits> fuses(2);
+    std::vector<XcfChainDev*> devices;
+    std::mt19937 random(5);
+    for (int d = 0; d < 2; ++d) {
+        for (int i = 0; i < kFuses; ++i)
+            fuses[d].push_back(static_cast<uint8_t>(random() & 1));
+        const std::string jed = s.File("q" + std::to_string(d + 1) + ".jed");
+        std::ofstream(jed, std::ios::binary) << sim::LegacyJedecText(fuses[d]);
+        XcfChainDev* device = chain->NewDevice();
+        device->SetPos(d + 1);
+        device->SetName("qs22");
+        device->SetFamily("Quasar");
+        device->SetVendor("Tarkon");
+        device->SetPackage("PLCC44");
+        device->SetComm("ZEV");
+        device->SetOperation("Erase,Program,Verify");
+        device->SetFile(jed.c_str());
+        devices.push_back(device);
+    }
+    const auto generate = [&] {
+        CGenerateATEDlg dlg(s.shell.context);
+        dlg.m_strSourceFile = s.File("legacy.xcf");
+        dlg.m_strOutputFile = s.File("LEGACY.TST");
+        dlg.SetProject(&project);
+        return dlg.OnOK();
+    };
+    ASSERT_EQ(generate(), 0) << s.shell.Console();
+    std::vector<sim::Bits> rows;
+    const vectorbench::Outcome programmed = PlayVectors(s.File("LEGACY.TST"), "sim/boards/legacy_chain.json", nullptr, rows);
+    ASSERT_TRUE(programmed.opened);
+    EXPECT_EQ(programmed.firstMismatch, 0);
+    ASSERT_EQ(rows.size(), 2u);
+    for (size_t d = 0; d < 2; ++d) {
+        sim::Bits expected;
+        for (int address = 0; address < kRows; ++address) {
+            const auto row = fuses[d].begin() + (kRows - 1 - address) * kWidth;
+            expected.insert(expected.end(), row, row + kWidth);
+        }
+        EXPECT_TRUE(rows[d] == expected) << "device " << d + 1;
+    }
+
+    for (XcfChainDev* device : devices)
+        device->SetOperation("Verify Only");
+    ASSERT_EQ(generate(), 0) << s.shell.Console();
+    EXPECT_GT(PlayVectors(s.File("LEGACY.TST"), "sim/boards/legacy_chain.json", nullptr, rows).firstMismatch, 0);
 }
 
 } // namespace

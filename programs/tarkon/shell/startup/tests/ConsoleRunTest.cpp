@@ -395,6 +395,22 @@ bool SameModes(const termios& a, const termios& b)
            std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
 }
 
+// A chain that names its device in another case than the database (as
+// Select Device keeps a typed name) passes its ID check on the command line.
+TEST(ConsoleRun, ADeviceNamedInAnotherCaseThanTheDatabasePassesItsIdCheck)
+{
+    shelltest::TempFolder folder("console_case");
+    std::string chain = shelltest::ReadText(kSource + "/examples/chain.xcf");
+    const std::string name = "<Name>sf256</Name>";
+    ASSERT_NE(chain.find(name), std::string::npos);
+    chain.replace(chain.find(name), name.size(), "<Name>SF256</Name>");
+    shelltest::WriteText(folder.File("chain.xcf"), chain);
+    fs::copy_file(kSource + "/examples/u3.jed", folder.File("u3.jed"));
+    const Ran r = RunApart(folder, {"-if", folder.File("chain.xcf"), "-ct", "sim"}, "case");
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_EQ(r.err.find("Failed to verify the ID"), std::string::npos) << r.err;
+}
+
 } // namespace
 
 // Ctrl-C or Ctrl-\ at the console's questions, or the terminal's hang-up,

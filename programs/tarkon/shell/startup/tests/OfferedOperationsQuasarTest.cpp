@@ -76,7 +76,6 @@ std::vector<Case> Cases()
     // SVF has no states of the older protocol: a chain of it is refused
     // before anything is written.
     constexpr const char* kZevNoSvf = "This is a ZEV Chain. Cannot comtinue.";
-    constexpr const char* kNoPackedLayout = "Device ID Check Failed.";
     return {
         {"Qs22EraseProgramVerify", "Quasar", "Erase,Program,Verify", W::kRun},
         {"Qs22EraseProgramVerifyTurbo", "Quasar", "Erase,Program,Verify", W::kTurbo},
@@ -91,12 +90,14 @@ std::vector<Case> Cases()
         {"Qs22BypassTurbo", "Quasar", "Bypass", W::kTurbo},
         {"Qs22BypassSvf", "Quasar", "Bypass", W::kSvf},
         {"Zev22EraseProgramVerify", "Quasar", "Erase,Program,Verify", W::kRun},
-        // The stream packer has no layout of the QS-22's rows.
-        {"Zev22EraseProgramVerifyTurbo", "Quasar", "Erase,Program,Verify", W::kTurbo, kNoPackedLayout},
+        {"Zev22EraseProgramVerifyTurbo", "Quasar", "Erase,Program,Verify", W::kTurbo},
         {"Zev22EraseProgramVerifySvf", "Quasar", "Erase,Program,Verify", W::kSvf, kZevNoSvf},
         {"Zev22VerifyOnly", "Quasar", "Verify Only", W::kRun},
+        {"Zev22VerifyOnlyTurbo", "Quasar", "Verify Only", W::kTurbo},
         {"Zev22DisplayId", "Quasar", "Display ID", W::kRun},
+        {"Zev22DisplayIdTurbo", "Quasar", "Display ID", W::kTurbo},
         {"Zev22Bypass", "Quasar", "Bypass", W::kRun},
+        {"Zev22BypassTurbo", "Quasar", "Bypass", W::kTurbo},
         {"Zev1016EraseProgramVerify", "Quasar", "Erase,Program,Verify", W::kRun},
         {"Zev1016EraseProgramVerifyTurbo", "Quasar", "Erase,Program,Verify", W::kTurbo},
         {"Zev1016VerifyOnly", "Quasar", "Verify Only", W::kRun},
@@ -114,8 +115,9 @@ std::vector<Case> Cases()
 // The erased board of a legacy chain and the chain's seat. A run of the
 // algorithm has both Quasar parts on the chain, the QS-22 nearest SDI, so
 // that each part's data and ID go through the other part. The packed
-// stream of a turbo run drives a part alone, as the stream packer lays it
-// out: rows of two halves, with a UES row.
+// stream of a turbo run drives a part alone: the QS-1016 as the stream
+// packer lays out its rows (two halves, with a UES row), the QS-22 as its
+// algorithm does (its address set once, then row after row).
 Seat LegacySeat(const shelltest::TempFolder& folder, Side side, bool packed)
 {
     const LegacyPart& tested = PartOf(side);
@@ -127,7 +129,7 @@ Seat LegacySeat(const shelltest::TempFolder& folder, Side side, bool packed)
     for (const LegacyPart* p : parts) {
         nlohmann::json part = {
             {"name", "L" + std::to_string(legacy.size() + 1)}, {"id", p->member.idcode}, {"rows", p->rows}};
-        if (packed) {
+        if (packed && p == &kLegacyQs1016) {
             part["halfBits"] = p->width / 2;
             part["uesBits"] = p->width / 2;
         } else {
@@ -302,6 +304,40 @@ TEST(QuasarOnTheBoard, AVerifyOfOtherDataThanThePartHoldsFails)
                                   ": Verify Only"),
                   std::string::npos)
             << ran.output;
+    }
+}
+
+// The shipped board of two QS-22 parts: a turbo run leaves each part as the
+// sequential run of the same chain leaves it, the other part in bypass
+// keeping its erased rows; a turbo verify of these rows on a fresh board
+// fails.
+TEST(QuasarOnTheBoard, TheTurboRoadProgramsTheShippedLegacyChainAsTheSequentialRoadDoes)
+{
+    const std::string board = kSource + "/sim/boards/legacy_chain.json";
+    const LegacyPart& p = kLegacyQs22;
+    for (const std::size_t tested : {std::size_t{0}, std::size_t{1}}) {
+        SCOPED_TRACE("device " + std::to_string(tested + 1));
+        shelltest::TempFolder folder("quasar_roads");
+        // No row like another, no row that reads the same both ways.
+        const std::string data = JedecFile(folder, "qs22_rows", p.rows, p.width, p.fuses,
+                                           [](int row, int col) { return (row * 7 + col * 3) % 5 == 0 ? '0' : '1'; });
+        const Seat seat{board, {p.member, p.member}, tested, ""};
+        std::map<Way, nlohmann::json> rows;
+        for (const Way way : {Way::kRun, Way::kTurbo}) {
+            const Case c{"Zev22", "Quasar", "Erase,Program,Verify", way};
+            const Ran ran = RunChain(folder, ZevChainText(c, seat, data), board, c);
+            ASSERT_EQ(ran.code, 0) << ran.output;
+            EXPECT_NE(ran.output.find("Operation: Successful."), std::string::npos) << ran.output;
+            ASSERT_TRUE(ran.state.contains("legacy")) << ran.output;
+            rows[way] = ran.state["legacy"];
+            ExpectRows(ran.state["legacy"][1 - tested]["rows"], p.rows, false);
+        }
+        EXPECT_EQ(rows[Way::kTurbo][tested]["rows"], rows[Way::kRun][tested]["rows"]);
+
+        const Case verify{"Zev22", "Quasar", "Verify Only", Way::kTurbo};
+        const Ran failed = RunChain(folder, ZevChainText(verify, seat, data), board, verify);
+        EXPECT_NE(failed.code, 0) << failed.output;
+        EXPECT_EQ(failed.output.find("Operation: Successful."), std::string::npos) << failed.output;
     }
 }
 

@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "programs/tarkon/shell/support/SmtpMailer.h"
+#include "programs/tarkon/shell/support/SupportReport.h"
 #include "programs/tarkon/shell/support/ZipArchive.h"
 
 namespace {
@@ -105,6 +106,49 @@ TEST(MailText, DotsWrappingAndBase64)
     EXPECT_EQ(Base64Encode(bytes, 3), "TWFu");
     EXPECT_EQ(Base64Encode(bytes, 5), "TWFuTWE=");
     EXPECT_EQ(Base64Encode(bytes, 4), "TWFuTQ==");
+}
+
+// Line ends of every kind become CR-LF, and a line is broken only at a
+// blank of its own.
+TEST(MailText, LineEndsBecomeCrLfAndShortLinesStayWhole)
+{
+    const std::string longWord(80, 'x');
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string wrapped;
+    };
+    const Case cases[] = {
+        {"line feeds", "Attached Files:\nTarkon.log\n", "Attached Files:\r\nTarkon.log\r\n"},
+        {"carriage returns", "one\rtwo\r\nthree", "one\r\ntwo\r\nthree"},
+        {"many short lines", std::string(40, 'a') + " b\n" + std::string(40, 'c') + " d\n" + std::string(40, 'e'),
+         std::string(40, 'a') + " b\r\n" + std::string(40, 'c') + " d\r\n" + std::string(40, 'e')},
+        {"a long word after a short line", "Attached Files:\r\n" + longWord, "Attached Files:\r\n" + longWord},
+        {"a long line after a line feed", "Hello\n" + std::string(70, 'a') + " " + std::string(10, 'b'),
+         "Hello\r\n" + std::string(70, 'a') + "\r\n" + std::string(10, 'b')},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WrapLines(c.text, 76), c.wrapped) << c.name;
+}
+
+// The support mail as the dialog composes it: the edit box's text and the
+// closing lines, every line of its data ending in CR-LF.
+TEST(MailMessage, TheSupportMailHasNoBareLineFeed)
+{
+    CMimeMail mail;
+    mail.m_strFrom = "user@example.com";
+    ASSERT_TRUE(mail.ParseRecipientList("support@example.com"));
+    mail.m_strSubject = "Help";
+    mail.m_strBody = tarkon::ReportMailText("The chain does not program.\nAttached Files:\nTarkon.log", "Ann",
+                                            "ACME", "123");
+    mail.BuildMessage();
+    const std::string data = mail.m_strHeader + mail.m_strBody;
+    for (std::size_t i = data.find('\n'); i != std::string::npos; i = data.find('\n', i + 1))
+        ASSERT_TRUE(i > 0 && data[i - 1] == '\r') << "bare line feed at " << i << ":\n" << data;
+    EXPECT_NE(mail.m_strBody.find("\r\n\r\nThe chain does not program.\r\nAttached Files:\r\nTarkon.log\r\n"
+                                  "Regards,\r\nAnn\r\nACME\r\n123\r\n--"),
+              std::string::npos)
+        << mail.m_strBody;
 }
 
 TEST(MailMessage, HeaderFieldsStayOnTheirLinesAndTheDateIsRfc5322)

@@ -91,7 +91,7 @@ TEST(FrameCommands, MenuNineFramesTheChainWindowsCommandsAndTheyWaitDisabled)
     }
     EXPECT_EQ(texts, "Cu&t\tCtrl+X;&Copy\tCtrl+C;&Paste\tCtrl+V;;Add C&hain Mark\tCtrl+Ins;"
                      "&Delete Chain Mark\tCtrl+Del;;&Add Device\tIns;De&lete Device\tDel;&Edit Device\tSpace;;"
-                     "Move Device &Up;Mo&ve Device Down;Reverse Chain &Order;;Clear Stat&us Window;"
+                     "Move Device &Up;Mo&ve Device Down;Reverse Chain &Order;;Clear Status &Window;"
                      "Set Chai&n Operations;");
     ASSERT_NE(operations, nullptr);
     EXPECT_EQ(operations->actions().size(), 11);
