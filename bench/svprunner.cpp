@@ -32,6 +32,7 @@ public:
     int InitInterface(eInterfaceProtocols) override { return 0; }
     int SetPin(ePinName, eSignal, bool) override { return 0; }
     void SetSVFFilename(const char*) override {}
+    void SetSVFNowhere() override {}
     int WriteSVF(int, bool) override { return 0; }
     void SetTKEFilename(const char*) override {}
     int WriteTKE(int, int, const char*, bool, bool, bool) override { return 0; }
