@@ -52,7 +52,7 @@
 		"Verify Only" = { fnInit, fnCheckID, fnEnable, fnVerify [VERIFY] ! Verify the fuse rows, fnExit };
 		"Re-Initialize" = { fnInit, fnExit ! Leave the programming mode a failed operation left on };
 		"Read and Save JEDEC" = { fnInit, fnCheckID, fnEnable, fnReadBack [READ] ! Read the fuse rows back,
-			fnSave ! Save the rows read, fnExit };
+			fnCaptureUsercode ! Read the USERCODE, fnSaveWithUsercode ! Save the rows and the USERCODE read, fnExit };
 		"Calculate Checksum" = { fnInit, fnCheckID, fnEnable, fnReadBack [READ] ! Read the fuse rows back,
 			fnSave ! Save the rows read for the sum, fnExit };
 		"Calculate Data CRC" = { fnInit, fnCheckID, fnEnable, fnReadBack [READ] ! Read the fuse rows back,
@@ -232,7 +232,7 @@
 			fnProgramRows [PROGRAM] ! Program the flash rows, fnExit };
 		"Re-Initialize" = { fnInit, fnExit ! Leave the programming mode a failed operation left on };
 		"Read and Save JEDEC" = { fnInit, fnCheckID, fnEnable, fnReadBack [READ] ! Read the fuse rows back,
-			fnSave ! Save the rows read, fnExit };
+			fnCaptureUsercode ! Read the USERCODE, fnSaveWithUsercode ! Save the rows and the USERCODE read, fnExit };
 		"Calculate Checksum" = { fnInit, fnCheckID, fnEnable, fnReadBack [READ] ! Read the fuse rows back,
 			fnSave ! Save the rows read for the sum, fnExit };
 		"Calculate Data CRC" = { fnInit, fnCheckID, fnEnable, fnReadBack [READ] ! Read the fuse rows back,
@@ -460,6 +460,17 @@ function fnReadBack {
 function fnSave {
 	fopen SaveFile att "w" format "SVF_Plus";
 	fwrite SaveFile (FuseArray_TDI,ReadBack);
+	fclose SaveFile;
+}
+
+// The read-back file holds the part's USERCODE too: a verify of the part
+// against its own read-back also checks the USERCODE it holds.
+function fnSaveWithUsercode {
+	fopen SaveFile att "w" format "SVF_Plus";
+	fwrite SaveFile (FuseArray_TDI,ReadBack);
+	fclose SaveFile;
+	fopen SaveFile att "wa" format "SVF_Plus";
+	fwrite SaveFile (Usercode_TDI,UsercodeRead);
 	fclose SaveFile;
 }
 

@@ -353,6 +353,9 @@ private:
     // The failed devices, devices whose errors continue-on-error passed
     // over, and the stop, of the run under way.
     bkit::RunRecord m_record;
+    // The check answered No to replacing a file: continue-on-error goes on
+    // past errors, not past the user's No.
+    bool m_checkRefused = false;
     void EndOfRun();
     // Waits while the window's "Abort Operation?" stands unanswered.
     void HoldForAbortAnswer();

@@ -144,7 +144,10 @@ int CDeviceSetupPanel::Download()
         CDeviceSetupPanel* panel;
         ~HoldAgain() { panel->EnterFilesInUse(); }
     } holdAgain{this};
-    if (CheckConfiguration() < 1 && !m_bContinueOnError) {
+    // Continue-on-error lets the run go on past a failed check, but such a
+    // run does not pass; a file the user kept is never written over.
+    const bool checkFailed = CheckConfiguration() < 1;
+    if (checkFailed && (!m_bContinueOnError || m_checkRefused)) {
         m_record.Note(bkit::RunFailure::kFailed);
         ShowUnpassed("FAILED");
         ReleasePins();
@@ -183,6 +186,8 @@ int CDeviceSetupPanel::Download()
         }
     }
     ReleasePins();
+    if (checkFailed)
+        m_record.Note(bkit::RunFailure::kPassedOver);
     EndOfRun();
     return m_record.Clean() ? 1 : 0;
 }

@@ -49,6 +49,7 @@ bool IsReadAction(const char* op)
 
 int CDeviceSetupPanel::CheckConfiguration()
 {
+    m_checkRefused = false;
     XcfChainDev* device = ProjectDevice();
     if (device) {
         const std::string name = Text(device->GetName());
@@ -80,6 +81,7 @@ int CDeviceSetupPanel::CheckConfiguration()
                     DisplayMessage(m_context, std::string(kStart) + kUnsuccessful);
                     // A command-line run ends with why, not a verification's words.
                     tarkon::NoteRunEnding(m_context, "The ISC output file " + output + " is kept: not overwritten.");
+                    m_checkRefused = true;
                     return 0;
                 }
             }

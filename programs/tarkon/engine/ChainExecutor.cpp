@@ -142,8 +142,13 @@ bool ChainEngine::PrepareRun()
         m_cableRun.g_nRunStatus = engine::kCannotServe;
         return false;
     }
-    if (RunConfigurationCheck() < 1 && !m_run.continueOnError)
-        return false;
+    if (RunConfigurationCheck() < 1) {
+        if (!m_run.continueOnError)
+            return false;
+        // Continue-on-error runs the devices after a failed check, but the
+        // run does not pass.
+        m_run.record.Note(bkit::RunFailure::kPassedOver);
+    }
     if (m_view.m_strCableType == "NARV Serial") {
         DisplayMessage(m_context, "\r\nDevProg Download Operation: Start\r\n");
         SerialDownload();

@@ -353,6 +353,20 @@ TEST(KestradProgram, AReadOverAnExistingIscFileReplacesItOnlyWhenTheUserSaysSo)
             << run.output;
         EXPECT_EQ(shelltest::ReadText(output), kept);
     }
+    {
+        // Continue-on-error passes over errors, not over the user's No.
+        SCOPED_TRACE("no terminal, continue on error");
+        std::string text = shelltest::ReadText(chain);
+        text.insert(text.find("</ProjectOptions>"), "\t\t<ContinueOnError value=\"TRUE\"/>\n");
+        const std::string coe = folder.File("kread_coe.xcf");
+        shelltest::WriteText(coe, text);
+        shelltest::WriteText(output, kept);
+        const Ran run = RunKestrad(folder, {"-infile", coe, "-cabletype", "sim"}, {board});
+        EXPECT_EQ(run.code, -11) << run.output;
+        EXPECT_EQ(run.output.find("IEEE 1532 Download Operation"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("Operation: Successful."), std::string::npos) << run.output;
+        EXPECT_EQ(shelltest::ReadText(output), kept);
+    }
     struct Case {
         const char* keys;
         const char* answer;
@@ -621,11 +635,28 @@ TEST(KestradProgram, ErrorsPassedOverFailTheRun)
     chain.insert(chain.find("</ProjectOptions>"), "\t\t<ContinueOnError value=\"TRUE\"/>\n");
     chain.replace(chain.find(">u3.jed<"), 8, ">" + kSource + "/examples/u3.jed<");
     shelltest::WriteText(folder.File("coe.xcf"), chain);
-    const Ran run = RunKestrad(folder, {"-if", folder.File("coe.xcf"), "-ct", "sim"}, {"TARKON_SIM_BOARD=" + board});
-    EXPECT_EQ(run.code, -11) << run.output;
-    EXPECT_NE(run.output.find("There are errors (see log file for more details)."), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("\r\n\t\tOperation: Unsuccessful.\r\n"), std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find("Operation: Successful."), std::string::npos) << run.output;
+    // A device the database does not know fails the check; the run goes on
+    // past it and has nothing to do.
+    chain.replace(chain.find("<Name>sf256</Name>"), 18, "<Name>sf999</Name>");
+    shelltest::WriteText(folder.File("unknown.xcf"), chain);
+    struct Case {
+        const char* name;
+        std::string chain, board;
+        std::string shown, last;
+    } cases[] = {
+        {"a failed verify", folder.File("coe.xcf"), board, "There are errors (see log file for more details).",
+         "kestrad: "},
+        {"a failed check", folder.File("unknown.xcf"), kSource + "/sim/boards/kestrad.json",
+         "\r\n\t\tOperation: Unsuccessful.\r\n", "kestrad: Device1 sf999: is invalid or not supported in this version."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Ran run = RunKestrad(folder, {"-if", c.chain, "-ct", "sim"}, {"TARKON_SIM_BOARD=" + c.board});
+        EXPECT_EQ(run.code, -11) << run.output;
+        EXPECT_NE(run.output.find(c.shown), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("Operation: Successful."), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(c.last), std::string::npos) << run.output;
+    }
 }
 
 // Ctrl-C while the device programs: the repetition ends at the algorithm's

@@ -171,6 +171,33 @@ TEST(ReadOperationsRun, ASavedReadBackNamesTheOutputAsItsDesign)
     EXPECT_NE(text.find("DESIGN NAME: " + saved + "\r\n"), std::string::npos) << text.substr(0, 300);
 }
 
+// A read-back holds the USERCODE the part holds: the part verifies against
+// its own read-back, its USERCODE too.
+TEST(ReadOperationsRun, APartVerifiesAgainstItsOwnReadBackAndItsUsercode)
+{
+    shelltest::TempFolder folder("ownread");
+    nlohmann::json board = nlohmann::json::parse(sim::DefaultBoardText());
+    for (nlohmann::json& device : board["devices"])
+        if (device["name"] == "U3")
+            device["usercode"] = "0x12345678";
+    const std::string boardFile = folder.File("board.json");
+    shelltest::WriteText(boardFile, board.dump());
+    const std::string saved = folder.File("own.jed");
+    const Ran read = RunU3(folder, "Read and Save JEDEC", saved, boardFile);
+    ASSERT_TRUE(read.ended);
+    ASSERT_EQ(read.code, 0) << read.output;
+    const std::string text = shelltest::ReadText(saved);
+    EXPECT_EQ(jedtest::CheckJesd3(text).error, "");
+    EXPECT_NE(text.find("\nU00010010001101000101011001111000"), std::string::npos) << text;
+    for (const char* operation : {"Verify USERCODE", "Verify Only"}) {
+        SCOPED_TRACE(operation);
+        const Ran verify = RunU3(folder, operation, saved, boardFile);
+        ASSERT_TRUE(verify.ended);
+        EXPECT_EQ(verify.code, 0) << verify.output;
+        EXPECT_EQ(verify.output.find("USERCODE failed verification"), std::string::npos) << verify.output;
+    }
+}
+
 // A read-back's target is an output of the run: one that is the chain
 // file, a file another device reads (listed before it or after it) or
 // another read-back's target, under any spelling, is refused before the

@@ -707,6 +707,26 @@ TEST_F(RunEnding, ErrorsPassedOverStillFailTheRun)
     EXPECT_NE(r.out.find("Device3 sf256: Erase,Program,Verify\r\n\r\n\tOperation Done. Ignored errors."),
               std::string::npos)
         << r.out;
+
+    // A check that failed (U1, in bypass, answers another IDCODE) lets every
+    // device run, sequential and turbo alike; such a run does not pass.
+    nlohmann::json board = nlohmann::json::parse(shelltest::ReadText(kSource + "/sim/boards/default.json"));
+    board["faults"] = {{"wrongIdcode", {{"device", "U1"}, {"idcode", "0x1A5C1EFB"}}}};
+    const std::string boardFile = Write("wrong_u1.json", board.dump());
+    std::string text = shelltest::ReadText(ExampleChain());
+    text.insert(text.find("</ProjectOptions>"), "\t\t<ContinueOnError value=\"TRUE\"/>\n");
+    const std::string sequential = Write("check_coe.xcf", text);
+    text.replace(text.find("<Program>SEQUENTIAL</Program>"), 29, "<Program>TURBO</Program>");
+    const std::string turbo = Write("check_coe_turbo.xcf", text);
+    for (const std::string& chain : {sequential, turbo}) {
+        SCOPED_TRACE(chain);
+        const Ran failed =
+            Run({"-if", chain, "-ct", "sim", "-o"}, "coe" + std::to_string(++n), {"TARKON_SIM_BOARD=" + boardFile});
+        EXPECT_EQ(failed.code, -11) << failed.out;
+        EXPECT_NE(failed.out.find("Check configuration setup: Unsuccessful."), std::string::npos) << failed.out;
+        EXPECT_EQ(failed.out.find(kSuccessful), std::string::npos) << failed.out;
+        EXPECT_NE(failed.out.find("Operation: Unsuccessful."), std::string::npos) << failed.out;
+    }
 }
 
 // A run or build that fails says why on the error stream's last line, in
