@@ -20,7 +20,7 @@
 #include "devicedb/DeviceList.h"
 #include "devicedb/Package.h"
 #include "fusedata/SvpData.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 
 namespace fs = std::filesystem;
 

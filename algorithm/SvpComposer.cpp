@@ -18,7 +18,7 @@
 #include "chain/cx0714.h"
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/TextLists.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 
 const char* const SvpComposer::kKeywords[kKeywordCount] = {
     "DEVICE_NAME", "INSTRUCTION_REGISTER_LENGTH", "DEVICE_ROW_WIDTH", "ADDRESS_REGISTER_LENGTH",

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 
 namespace svpport {
 

@@ -8,7 +8,7 @@
 #include "bitstream/XFPGenerateFile.h"
 #include "bitstream/XFPNames.h"
 #include "bitstream/XFPObjectFactory.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 
 namespace xfp {
 

@@ -1,6 +1,6 @@
 #include "bitstream/XFPFileSet.h"
 
-#include "platform/xmlwalker/AtomicFileSet.h"
+#include "platform/filewriter/AtomicFileSet.h"
 
 namespace xfp {
 

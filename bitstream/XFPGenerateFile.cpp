@@ -9,7 +9,7 @@
 #include "bitstream/XFPBitstreamModel.h"
 #include "bitstream/XFPHeader.h"
 #include "bitstream/XFPNames.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 
 XFPGenerateFile::~XFPGenerateFile() = default;
 

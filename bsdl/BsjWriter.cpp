@@ -15,7 +15,7 @@
 #include "bsdl/BsdlText.h"
 #include "bsdl/BsjPackages.h"
 #include "platform/system/ConsoleKey.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 
 // The writer reads a strict, line-oriented subset of BSDL: one port
 // declaration per line, a pin-map entry "NAME:" per port, and the boundary

@@ -11,7 +11,7 @@
 #include "cable/BitOrder.h"
 #include "cable/Engine.h"
 #include "cable/ports/CabGenerateVector.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 
 namespace cablelink {
 

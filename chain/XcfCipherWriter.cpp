@@ -10,7 +10,7 @@
 #include "chain/XcfDevOption.h"
 #include "chain/XcfProject.h"
 #include "chain/cx0714.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 
 namespace chain {
 

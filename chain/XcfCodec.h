@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 #include "platform/xmlwalker/XmlWalker.h"
 
 class XCFDomTree;

@@ -13,7 +13,7 @@
 #include "base/WholeFile.h"
 #include "chain/Aes128.h"
 #include "chain/Cx0714Settings.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 
 namespace chain {
 

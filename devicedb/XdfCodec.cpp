@@ -10,7 +10,7 @@
 #include "devicedb/TextLists.h"
 #include "devicedb/XdfElements.h"
 #include "fusedata/SvpCalc.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 #include "platform/xmlwalker/XmlEscape.h"
 
 namespace x = devicedb::xdf;

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "fusedata/SvpData.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 #include "platform/xmlwalker/XmlWalker.h"
 
 class SvpCalc;

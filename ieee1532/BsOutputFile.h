@@ -5,7 +5,7 @@
 #include <streambuf>
 #include <string>
 
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 
 // A text file opened for writing: every newline goes out as CR LF. It is
 // written beside its target and replaces it when closed, so a failed write

@@ -13,7 +13,7 @@
 
 #include "base/FileDoor.h"
 #include "cable/ports/LptGate.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 #include "sim/SimParallelPort.h"
 #include "sim/SimSpiFlash.h"
 

@@ -8,7 +8,7 @@
 #include "base/WholeFile.h"
 #include "cable/CableLink.h"
 #include "cable/StopAwareWaits.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 #include "staplrunner/CableBackend.h"
 #include "staplrunner/StaplRun.h"
 #include "staplrunner/SvfBackend.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "base/FileDoor.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 
 namespace stepper {
 

@@ -15,7 +15,7 @@
 #include "cable/CInterface.h"
 #include "cable/CableLink.h"
 #include "cable/StopAwareWaits.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 #include "tkprocessor/PlaySink.h"
 
 namespace tkprocessor {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 #include "vecscript/RunSettings.h"
 #include "vecscript/ScriptRecords.h"
 #include "vecscript/SvfPlayer.h"

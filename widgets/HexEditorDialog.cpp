@@ -12,7 +12,7 @@
 
 #include "base/FileDoor.h"
 #include "base/WholeFile.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 #include "widgets/HexEditCtrl.h"
 #include "widgets/QtText.h"
 #include "widgets/models/WidgetHost.h"

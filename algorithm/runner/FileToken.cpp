@@ -5,7 +5,7 @@
 #include "base/Blanks.h"
 #include "base/FileDoor.h"
 #include "fusedata/SvpDataCodec.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 
 namespace {
 constexpr int kErrDeclaration = -504;

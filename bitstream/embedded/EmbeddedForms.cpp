@@ -8,7 +8,7 @@
 #include "bitstream/embedded/EmbeddedStream.h"
 #include "bitstream/scripts/XfpCodec.h"
 #include "platform/system/Clock.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 
 using namespace xfp;
 

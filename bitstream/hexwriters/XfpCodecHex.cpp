@@ -10,7 +10,7 @@
 #include "bitstream/hexwriters/HexRecords.h"
 #include "bitstream/scripts/XfpCodec.h"
 #include "platform/system/Clock.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 
 namespace {
 

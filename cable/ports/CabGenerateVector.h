@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 
 class cabGenerateVector {
 public:

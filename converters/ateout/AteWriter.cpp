@@ -9,7 +9,7 @@
 #include "base/FileDoor.h"
 #include "converters/ateout/AteOut.h"
 #include "converters/ateout/Dialects.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 
 namespace ateout {
 

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "converters/qord2i/qorD2i.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 
 namespace qord2i {
 

@@ -14,7 +14,7 @@
 
 #include "base/HexDigits.h"
 #include "fusemap/jesd3/Jesd3.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceStrElement.h"
 #include "fusedata/SvpData.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 
 namespace isc {
 

@@ -12,7 +12,7 @@
 #include "devicedb/DeviceInfo.h"
 #include "fusemap/jesd3/Jesd3.h"
 #include "platform/system/Clock.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 #include "rules/FamilyRules.h"
 
 namespace jedcodec {

@@ -8,7 +8,7 @@
 #include "devicedb/DeviceInfo.h"
 #include "fusedata/SvpData.h"
 #include "fusemap/jesd3/Jesd3.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 
 using jedcodec::FuseBits;
 

@@ -6,7 +6,7 @@
 
 #include "fusemap/engine/FmapEngine.h"
 #include "fusemap/jesd3/Jesd3.h"
-#include "platform/xmlwalker/AtomicFileSet.h"
+#include "platform/filewriter/AtomicFileSet.h"
 
 namespace fmap {
 

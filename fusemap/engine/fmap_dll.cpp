@@ -8,7 +8,7 @@
 #include "base/PrivateTempDir.h"
 #include "fusemap/engine/EngineInternal.h"
 #include "platform/system/StopSignals.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "base/WholeFile.h"
 #include "fusemap/tdotool/tdotool.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 
 namespace tdo {
 

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "platform/system/SettingsCheck.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 
 CIniFile::CIniFile()
 {

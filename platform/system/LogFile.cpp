@@ -16,7 +16,7 @@
 #include "base/WholeFile.h"
 #include "platform/system/Clock.h"
 #include "base/FileDoor.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "base/Blanks.h"
 #include "platform/system/SettingsCheck.h"
 #include "base/FileDoor.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 
 namespace platform {
 namespace {

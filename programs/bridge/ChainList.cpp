@@ -16,7 +16,7 @@
 #include "devicedb/DatabaseLoader.h"
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceList.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 
 namespace chainlister {
 namespace {

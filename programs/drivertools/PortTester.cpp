@@ -10,7 +10,7 @@
 #include "cable/ports/LptGate.h"
 #include "cable/ports/PortSignature.h"
 #include "platform/system/Settings.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 #include "rules/ConverterRunner.h"
 
 namespace drivertools {

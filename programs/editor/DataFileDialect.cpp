@@ -6,7 +6,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 #include "stepper/StepperDialect.h"
 
 namespace editor {

@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "base/Blanks.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 #include "programs/fleet/FleetOutput.h"
 #include "programs/fleet/JOBProject.h"
 #include "programs/fleet/JobCodec.h"

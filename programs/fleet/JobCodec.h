@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 #include "platform/xmlwalker/XmlWalker.h"
 
 class JOBProject;

@@ -11,7 +11,7 @@
 
 #include "base/SameFile.h"
 #include "fusemap/jesd3/Jesd3.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 
 namespace fusehex {
 namespace {

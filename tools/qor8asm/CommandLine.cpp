@@ -10,7 +10,7 @@
 
 #include "base/SameFile.h"
 #include "base/WholeFile.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 #include "tools/qor8asm/AsmOutput.h"
 #include "tools/qor8asm/Assembler.h"
 

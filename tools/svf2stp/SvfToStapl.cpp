@@ -15,7 +15,7 @@
 #include "base/SvfStatements.h"
 #include "base/WholeFile.h"
 #include "platform/jtag/TapGraph.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 #include "svfplayer/SvfFile.h"
 #include "svfplayer/SvfPlayer.h"
 

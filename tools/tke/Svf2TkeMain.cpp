@@ -8,7 +8,7 @@
 
 #include "base/SameFile.h"
 #include "base/WholeFile.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 #include "tools/tke/LoopFold.h"
 #include "tools/tke/SvfToTke.h"
 

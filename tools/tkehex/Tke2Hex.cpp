@@ -10,7 +10,7 @@
 #include "base/TextFormat.h"
 #include "base/WholeFile.h"
 #include "platform/system/ConsoleKey.h"
-#include "platform/xmlwalker/AtomicFileSet.h"
+#include "platform/filewriter/AtomicFileSet.h"
 #include "tkprocessor/TkeDecoder.h"
 
 namespace tkehex {

@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "base/WholeFile.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 
 namespace widgets {
 

@@ -16,7 +16,7 @@
 #include "chain/XcfProjectOption.h"
 #include "devicedb/DeviceList.h"
 #include "iscmodel/IscModel.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 #include "programs/kestrad/dialogs/KestradChainScanner.h"
 #include "programs/kestrad/dialogs/KestradLegacyImport.h"
 #include "programs/kestrad/engine/AccessModes.h"

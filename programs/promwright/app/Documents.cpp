@@ -15,7 +15,7 @@
 #include "devicedb/DeviceList.h"
 #include "devicedb/FamilyList.h"
 #include "fusedata/SvpData.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 #include "programs/promwright/app/ExitCodes.h"
 #include "programs/promwright/app/CommandLine.h"
 #include "programs/promwright/app/MessageSinks.h"

@@ -15,7 +15,7 @@
 #include "bitstream/XFPCRCFactory.h"
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceList.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 #include "programs/promwright/app/CommandLine.h"
 #include "programs/promwright/app/MessageSinks.h"
 #include "programs/promwright/app/PromwrightMainWindow.h"

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "platform/system/SettingsCheck.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 
 namespace {
 

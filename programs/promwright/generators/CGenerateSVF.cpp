@@ -16,7 +16,7 @@
 #include "fusedata/SvpData.h"
 #include "platform/system/Clock.h"
 #include "platform/system/PrivateTempFolder.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 #include "programs/promwright/app/CommandLine.h"
 #include "programs/promwright/app/Documents.h"
 #include "programs/promwright/app/ExitCodes.h"

@@ -8,7 +8,7 @@
 
 #include "base/TextFormat.h"
 #include "base/WholeFile.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 #include "tkprocessor/TkeDecoder.h"
 
 namespace svfstepper {

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 #include "programs/svfstepper/debug/SteppingController.h"
 #include "svfplayer/CablePort.h"
 #include "svfplayer/SvfPlayer.h"

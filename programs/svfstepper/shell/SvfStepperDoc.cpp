@@ -12,7 +12,7 @@
 
 #include "base/WholeFile.h"
 #include "platform/system/PrivateTempFolder.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 #include "programs/svfstepper/debug/SvfDialect.h"
 #include "programs/svfstepper/files/TkeSplice.h"
 #include "programs/svfstepper/files/TkeToSvf.h"

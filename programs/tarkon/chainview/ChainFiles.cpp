@@ -19,7 +19,7 @@
 #include "chain/XcfProject.h"
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceList.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 #include "programs/tarkon/chainview/CMyListView.h"
 #include "programs/tarkon/chainview/ChainFiles.h"
 #include "programs/tarkon/chainview/ChainText.h"

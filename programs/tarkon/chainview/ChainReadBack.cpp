@@ -17,7 +17,7 @@
 #include "fusedata/SvpData.h"
 #include "fusedata/SvpDataCodec.h"
 #include "base/FileDoor.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 #include "programs/tarkon/chainview/CMyListView.h"
 #include "programs/tarkon/chainview/ChainText.h"
 #include "programs/tarkon/chainview/DataFileSupport.h"

@@ -14,7 +14,7 @@
 #include "devicedb/Package.h"
 #include "fusedata/SvpData.h"
 #include "base/FileDoor.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 #include "programs/tarkon/shell/data/DataFilePaths.h"
 
 namespace chainview {

@@ -17,7 +17,7 @@
 #include "chain/XcfProject.h"
 #include "fusedata/SvpData.h"
 #include "iscmodel/IscModel.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"
 #include "programs/tarkon/shell/data/DataFilePaths.h"

@@ -11,7 +11,7 @@
 #include "chain/XcfProject.h"
 #include "chain/XcfProjectOption.h"
 #include "devicedb/DeviceList.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"
 #include "programs/tarkon/shell/data/DataFilePaths.h"

@@ -7,7 +7,7 @@
 #include "cable/CInterface.h"
 #include "cable/CableLink.h"
 #include "cable/StopAwareWaits.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 #include "programs/tarkon/cablescan/CableStartup.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/ExitReport.h"

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 
 namespace dialogs {
 

@@ -7,7 +7,7 @@
 #include "base/FileDoor.h"
 #include "base/TextFormat.h"
 #include "platform/system/PrivateTempFolder.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 

@@ -18,7 +18,7 @@
 #include "dataconv/jedec/JedCodec.h"
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceList.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 

@@ -14,7 +14,7 @@
 #include "devicedb/DeviceList.h"
 #include "devicedb/FamilyList.h"
 #include "devicedb/Package.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 #include "base/Blanks.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"

@@ -14,7 +14,7 @@
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceList.h"
 #include "devicedb/Package.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 #include "programs/tarkon/dialogs/registers/EbrImage.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"

@@ -7,7 +7,7 @@
 
 #include "dataconv/jedec/ConvUtil.h"
 #include "devicedb/DeviceRegisterLists.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 #include "platform/xmlwalker/XmlWalker.h"
 
 namespace dialogs {

@@ -6,7 +6,7 @@
 
 #include "base/TextFormat.h"
 #include "devicedb/DeviceList.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "rules/CharFileUtil.h"

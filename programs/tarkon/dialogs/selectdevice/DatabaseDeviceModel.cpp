@@ -16,7 +16,7 @@
 #include "devicedb/Package.h"
 #include "devicedb/XdfCodec.h"
 #include "platform/system/PrivateTempFolder.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 

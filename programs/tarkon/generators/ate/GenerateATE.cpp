@@ -16,7 +16,7 @@
 #include "converters/ateout/AteOut.h"
 #include "converters/ateout/AteWriter.h"
 #include "iscmodel/IscModel.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 #include "programs/tarkon/generators/ate/AteParameters.h"
 #include "programs/tarkon/generators/ate/AteSimulation.h"
 #include "programs/tarkon/shell/ShellContext.h"

@@ -13,7 +13,7 @@
 #include "iscmodel/IscModel.h"
 #include "platform/system/PrivateTempFolder.h"
 #include "base/FileDoor.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 #include "programs/tarkon/generators/bsdl/AppBsdlGenerator.h"
 #include "programs/tarkon/generators/bsdl/AppBsdlText.h"
 #include "programs/tarkon/generators/bsdl/ScanPattern.h"

@@ -11,7 +11,7 @@
 #include "bsdl/BScanPinMap.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevOption.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 #include "programs/tarkon/dialogs/diagnostics/IovCodec.h"
 #include "programs/tarkon/generators/bsdl/AppBsdlText.h"
 #include "programs/tarkon/shell/ShellContext.h"

@@ -9,7 +9,7 @@
 #include "chain/XcfChainDev.h"
 #include "chain/XcfProject.h"
 #include "platform/system/Clock.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 #include "programs/tarkon/shell/ShellContext.h"
 
 namespace tarkon::embedded {

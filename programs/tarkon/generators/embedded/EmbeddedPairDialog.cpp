@@ -13,7 +13,7 @@
 #include "devicedb/DeviceInfo.h"
 #include "fusedata/SvpData.h"
 #include "base/SameFile.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 #include "programs/tarkon/generators/embedded/CArrayWriter.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"

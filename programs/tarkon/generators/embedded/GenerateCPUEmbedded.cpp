@@ -23,7 +23,7 @@
 #include "devicedb/Package.h"
 #include "fusedata/SvpData.h"
 #include "platform/system/StopSignals.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFilePaths.h"
 #include "programs/tarkon/shell/output/ExitReport.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "devicedb/DeviceInfo.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 #include "rules/FamilyRules.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "chain/XcfChainDev.h"
 #include "chain/XcfFPGALoader.h"
 #include "chain/XcfProject.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 #include "programs/tarkon/generators/stapl/GenerateSTAPL.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "cable/CableLink.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 #include "programs/tarkon/chainview/DeviceMenu.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFilePaths.h"

@@ -12,7 +12,7 @@
 #include "chain/XcfProjectOption.h"
 #include "base/FileDoor.h"
 #include "platform/system/StopSignals.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 #include "programs/tarkon/generators/tke/ConverterRoad.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFilePaths.h"

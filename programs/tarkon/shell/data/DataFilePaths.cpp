@@ -8,7 +8,7 @@
 #include "chain/XcfFileFields.h"
 #include "chain/XcfProject.h"
 #include "base/SameFile.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 
 namespace tarkon {

@@ -18,7 +18,7 @@
 #include "bitstream/XFPCRCFactory.h"
 #include "chain/Aes128.h"
 #include "devicedb/DeviceInfo.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"

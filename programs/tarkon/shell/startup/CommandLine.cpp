@@ -11,7 +11,7 @@
 #include "base/SameFile.h"
 #include "platform/system/StopSignals.h"
 #include "base/WholeFile.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFilePaths.h"
 #include "programs/tarkon/shell/data/KeyForm.h"

@@ -20,7 +20,7 @@
 #include "base/SameFile.h"
 #include "platform/system/ConsoleKey.h"
 #include "platform/system/StopSignals.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFilePaths.h"
 #include "programs/tarkon/shell/data/KeyForm.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "base/FileDoor.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/support/ZipArchive.h"
 #include "rules/ConverterRunner.h"

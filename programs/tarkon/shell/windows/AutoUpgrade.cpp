@@ -17,7 +17,7 @@
 #include <sstream>
 
 #include "base/FileDoor.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 #include "programs/tarkon/shell/ShellUi.h"
 #include "programs/tarkon/shell/support/UpdateCheck.h"
 #include "widgets/ProgressWnd.h"

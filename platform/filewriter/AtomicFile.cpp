@@ -1,4 +1,4 @@
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

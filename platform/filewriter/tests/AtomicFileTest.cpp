@@ -1,5 +1,5 @@
-#include "platform/xmlwalker/AtomicFile.h"
-#include "platform/xmlwalker/AtomicFileSet.h"
+#include "platform/filewriter/AtomicFile.h"
+#include "platform/filewriter/AtomicFileSet.h"
 #include "base/tests/Unprivileged.h"
 
 #include <gtest/gtest.h>

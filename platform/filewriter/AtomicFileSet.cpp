@@ -1,4 +1,4 @@
-#include "platform/xmlwalker/AtomicFileSet.h"
+#include "platform/filewriter/AtomicFileSet.h"
 
 #include <stdlib.h>
 #include <sys/stat.h>

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/system/StopSignals.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/filewriter/AtomicFile.h"
 
 namespace platform {
 
