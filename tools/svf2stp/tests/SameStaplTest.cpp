@@ -357,6 +357,11 @@ std::vector<fs::path> CheckedFiles()
 
 std::string Key(const fs::path& file)
 {
+    // The shared files' folder lies beside the source tree, so its path may
+    // begin with the source folder's ("source/../shared/..."): tell them apart
+    // by their parent, not by a prefix of the text.
+    if (file.parent_path().lexically_normal() == (fs::path(TARKON_TESTDATA_DIR) / "svf").lexically_normal())
+        return "shared/" + file.filename().string();
     const std::string text = file.string();
     const std::string source = std::string(TARKON_SOURCE_DIR) + "/";
     if (text.rfind(source, 0) == 0)
