@@ -367,8 +367,9 @@ int StepperPlayer::ProcessSVFStatement(const StatementRecord& r)
     if (r.lastStatement) {
         if (m_player->DataCrcRequested())
             Tell(Hex8("Data CRC Calculation: %.8X\r\n", m_player->DataCrc()));
+        // Compares that continue-on-error passed over fail the copy as well.
         if (m_composite)
-            CompositeResult(true);
+            CompositeResult(!m_player->CompareFailed());
         m_player->End(result);
         fnSetBufferAcess();
         if (result == 0)
