@@ -142,7 +142,9 @@ bool ChainEngine::PrepareRun()
         m_cableRun.g_nRunStatus = engine::kCannotServe;
         return false;
     }
-    if (RunConfigurationCheck() < 1 && !m_run.continueOnError)
+    // Continue-on-error passes over a check that failed, not a stop in the
+    // wait for a cable another program holds, nor that cable itself.
+    if (RunConfigurationCheck() < 1 && (!m_run.continueOnError || m_cableRun.cableHeld))
         return false;
     if (m_view.m_strCableType == "NARV Serial") {
         DisplayMessage(m_context, "\r\nDevProg Download Operation: Start\r\n");
