@@ -143,9 +143,13 @@ bool ChainEngine::PrepareRun()
         return false;
     }
     // Continue-on-error passes over a check that failed, not a stop in the
-    // wait for a cable another program holds, nor that cable itself.
-    if (RunConfigurationCheck() < 1 && (!m_run.continueOnError || m_cableRun.cableHeld))
-        return false;
+    // wait for a cable another program holds, nor that cable itself; a check
+    // passed over is an error of the run, which ends unsuccessful.
+    if (RunConfigurationCheck() < 1) {
+        if (!m_run.continueOnError || m_cableRun.cableHeld)
+            return false;
+        ++m_run.ignoredErrors;
+    }
     if (m_view.m_strCableType == "NARV Serial") {
         DisplayMessage(m_context, "\r\nDevProg Download Operation: Start\r\n");
         SerialDownload();
