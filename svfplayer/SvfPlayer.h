@@ -296,7 +296,6 @@ private:
     int DoLdelay(const Statement& s);
     int DoLsdr(const Statement& s);
     int PolledScan(Scan& scan);
-    int PassOver(int result);
     int DoLvds(const Statement& s);
     // SOURCE read whole; its PROM data kept only where `load` is set.
     int DoSource(const Statement& s, bool load);

@@ -367,7 +367,7 @@ int StepperPlayer::ProcessSVFStatement(const StatementRecord& r)
     if (r.lastStatement) {
         if (m_player->DataCrcRequested())
             Tell(Hex8("Data CRC Calculation: %.8X\r\n", m_player->DataCrc()));
-        // Compares that continue-on-error passed over fail the copy as well.
+        // Compares passed over are no pass of the test either.
         if (m_composite)
             CompositeResult(!m_player->CompareFailed());
         m_player->End(result);

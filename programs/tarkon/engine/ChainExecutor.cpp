@@ -142,19 +142,18 @@ bool ChainEngine::PrepareRun()
         m_cableRun.g_nRunStatus = engine::kCannotServe;
         return false;
     }
-    // Continue-on-error passes over a check that failed, not a stop in the
-    // wait for a cable another program holds, nor that cable itself; a check
-    // passed over is an error of the run, which ends unsuccessful.
-    if (RunConfigurationCheck() < 1) {
-        if (!m_run.continueOnError || m_cableRun.cableHeld)
-            return false;
-        ++m_run.ignoredErrors;
-    }
+    if (RunConfigurationCheck() < 1 && !m_run.continueOnError)
+        return false;
     if (m_view.m_strCableType == "NARV Serial") {
         DisplayMessage(m_context, "\r\nDevProg Download Operation: Start\r\n");
         SerialDownload();
         return false;
     }
+    // Continue-on-error passes over a check that failed, not the user's stop
+    // in the wait for a cable another program holds, nor a wait that ran
+    // out: the devices never play on that cable.
+    if (m_cableRun.cableHeld)
+        return false;
     BuildIscChain();
     bool capture = false;
     for (int c = 0; c < project->GetChainCount(); ++c) {

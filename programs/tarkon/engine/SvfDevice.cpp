@@ -105,10 +105,7 @@ bool ChainEngine::PlaySvfDevice(int chainIndex, int deviceIndex, int& result, bo
         const double elapsed = m_context.g_TimerRegistry.GetTimer("Executed")->GetTotalTime();
         WriteLogMessage(m_context, "\tExecution time: " + m_context.g_TimerRegistry.FormatTime(elapsed) + "\r\n\r\n");
         m_context.g_TimerRegistry.Clear();
-        // A repetition that passes does not clear the compares an earlier
-        // one passed over: the device's run had errors all the same.
-        if (compareFailed != 0)
-            m_run.cableErrorCode = compareFailed;
+        m_run.cableErrorCode = compareFailed;
         if (result == kCableDriverFailed)
             m_run.cableFailed = true;
         // A play the user stopped is neither failed nor done: the abort

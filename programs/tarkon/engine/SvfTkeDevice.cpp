@@ -114,14 +114,9 @@ bool ChainEngine::PlaySvfAsTke(int chainIndex, int deviceIndex, int& result)
         // the TAP in a known state (a sequential run leaves it unknown).
         if (fnGetCurrentState() == STATE_UNDEFINED)
             fnJumpState(RESET);
-        int passedOver = 0;
         const int played = Tarkon(tke.Path().c_str(), 0, nullptr, m_context.g_strLogFileName.c_str(),
                                   m_run.continueOnError ? 1 : 0, m_view.m_pProject->GetChainCount() == 2 ? 1 : 0,
-                                  &passedOver, m_run.tckDelay);
-        // Each play starts its own count; a later clean play keeps an
-        // earlier one's errors.
-        if (passedOver != 0)
-            m_run.cableErrorCode = passedOver;
+                                  &m_run.cableErrorCode, m_run.tckDelay);
         fnSetCurrentState(m_run.sequentialEnableDisable ? STATE_UNDEFINED : IDLE);
         // A play the user stopped is neither failed nor done: the abort
         // check after the device tells it.

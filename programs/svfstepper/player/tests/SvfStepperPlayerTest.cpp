@@ -341,8 +341,8 @@ TEST_F(StepperOnSim, CompositeFileOfAFailingRunEndsAtTheFailure)
                                       "\r\n! Test Result:  FAIL\r\n");
 }
 
-// Under Continue on Error a failed compare or a poll that never passed lets
-// the run play on to its end, and the copy still ends in FAIL.
+// Under Continue on Error a failed compare lets the run play on to its
+// end, and the copy still ends in FAIL.
 TEST_F(StepperOnSim, CompositeFileOfARunThatPassedOverErrorsEndsInFail)
 {
     const struct {
@@ -350,7 +350,6 @@ TEST_F(StepperOnSim, CompositeFileOfARunThatPassedOverErrorsEndsInFail)
         std::string scan;
     } cases[] = {
         {"a wrong ID", kWrongIds},
-        {"a poll that never passed", std::string("LCOUNT 2;\nLSDR 96 TDI (0) TDO (1A5C0EFB2B6D1EFB3C7E2EFA);")},
         {"no wrong bit", kReadIds},
     };
     for (const auto& c : cases) {

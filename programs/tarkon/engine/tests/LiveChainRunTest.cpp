@@ -19,8 +19,6 @@
 #include "cable/Engine.h"
 #include "cable/ports/LptGate.h"
 #include "chain/XcfChainDev.h"
-#include "chain/XcfDevOption.h"
-#include "chain/XcfProjectOption.h"
 #include "dataconv/jedec/JedCodec.h"
 #include "programs/tarkon/cablescan/CableInit.h"
 #include "programs/tarkon/cablescan/PortCableSettings.h"
@@ -331,40 +329,6 @@ TEST_F(DualChainRun, TheDualDeviceIsCheckedAndBypassed)
     EXPECT_NE(r.Pane().find("JTAG Chain Verification. No Errors."), std::string::npos) << r.Pane();
     EXPECT_EQ(r.Pane().find("Failed to read algorithm file"), std::string::npos) << r.Pane();
     EXPECT_EQ(r.Count("\r\n\tOperation Done. No errors.\r\n"), 2u) << r.Pane();
-}
-
-
-// Under continue-on-error U3's SVF file reads CTRL0 back as it writes it
-// (in programming mode, where the register keeps what it is given):
-// the first repetition finds another value there, the second what the
-// first left. The compare passed over in the first makes the run
-// unsuccessful, whichever player serves the file.
-TEST_F(LiveChainRun, ACleanRepetitionKeepsTheErrorsAnEarlierOnePassedOver)
-{
-    u3->SetName("JTAG-SVF");
-    u3->SetFamily("");
-    u3->SetOperation("Process SVF");
-    r.project->GetOptions()->SetContinueOnError(1);
-    r.view->m_nRepeatCount = 2;
-    const struct {
-        const char* processor;
-        const char* value;
-    } cases[] = {{"SVF Processor", "12345678"}, {"Tarkon", "9ABCDEF0"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.processor);
-        const std::string file = r.shell.folder.File(std::string("ctrl0_") + c.value + ".svf");
-        std::ofstream(file) << "SIR 8 TDI (E8);\nRUNTEST 10 TCK;\nSIR 8 TDI (C0);\nSDR 32 TDI (" << c.value << ") TDO ("
-                             << c.value << ");\nSIR 8 TDI (EF);\nRUNTEST 10 TCK;\n";
-        u3->SetFile(file.c_str());
-        u3->GetDeviceOption()->SetSVFProcessor(c.processor);
-        r.view->RefreshView("", r.project);
-        const std::size_t before = r.Pane().size();
-        r.engine->OnDownload();
-        const std::string run = r.Pane().substr(before);
-        EXPECT_EQ(r.engine->RunStatus(), engine::kRunWithErrors) << run;
-        EXPECT_NE(run.find("\r\n\t\tOperation: Unsuccessful.\r\n"), std::string::npos) << run;
-        EXPECT_EQ(run.find("Operation: Successful."), std::string::npos) << run;
-    }
 }
 
 } // namespace

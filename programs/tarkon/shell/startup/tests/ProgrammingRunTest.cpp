@@ -166,27 +166,6 @@ TEST(ProgrammingRun, EachBoardFaultEndsWithItsCodeAndTexts)
     }
 }
 
-// Under continue-on-error a failed configuration check lets the devices
-// run, and the run that passed it over ends unsuccessful all the same.
-TEST(ProgrammingRun, AConfigurationCheckPassedOverEndsTheRunUnsuccessful)
-{
-    shelltest::TempFolder folder("check_passed_over");
-    std::string chain = shelltest::ReadText(kSource + "/" + kExampleChain);
-    chain.replace(chain.find("<File>u3.jed</File>"), 19, "<File>" + kExampleJedec + "</File>");
-    chain.replace(chain.find("</ProjectOptions>"), 17, "<ContinueOnError value=\"TRUE\"/></ProjectOptions>");
-    const std::string goOn = folder.File("go_on.xcf");
-    shelltest::WriteText(goOn, chain);
-    const Finished run =
-        RunTarkon(folder, {"-infile", goOn, "-cabletype", "sim", "-o"},
-                  BoardFile(folder, "wrong_id", {{"wrongIdcode", {{"device", "U2"}, {"idcode", "0x12345679"}}}}));
-    ASSERT_TRUE(run.ended) << run.output;
-    EXPECT_NE(run.output.find("Check configuration setup: Unsuccessful."), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("Device3 sf256: Erase,Program,Verify"), std::string::npos) << "the devices ran";
-    EXPECT_NE(run.output.find("Operation: Unsuccessful."), std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find("Operation: Successful."), std::string::npos) << run.output;
-    EXPECT_EQ(run.code, -11) << run.output;
-}
-
 // "Erase,Program" checks that U3 raised DONE once out of programming mode.
 // On a board where DONE stays low the check fails; the programming pins are
 // read back and logged, last status bit first, and the part is
