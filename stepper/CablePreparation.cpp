@@ -67,6 +67,14 @@ int Cancelled(const CableFailureSink& fail)
     return kCableWaitCancelled;
 }
 
+// Another program kept the cable past the wait: told, and kept apart from a
+// cable that failed its checks, since no run may go on with it.
+int Held(const CableFailureSink& fail)
+{
+    fail(cablelink::kTextCableHeld);
+    return kCableLockTimeout;
+}
+
 int PrepareParallel(CInterface& cable, const PreparedCable& c, const std::string& portText, bool brenvok,
                     const CableOptions& options, const CableFailureSink& fail)
 {
@@ -89,7 +97,7 @@ int PrepareParallel(CInterface& cable, const PreparedCable& c, const std::string
     }
     switch (result) {
     case kCableWaitCancelled: return Cancelled(fail);
-    case kCableLockTimeout: return Fail(fail, cablelink::kTextCableHeld);
+    case kCableLockTimeout: return Held(fail);
     case kCableDriverFailed:
         if (boolIsNT_System())
             return Fail(fail, cablelink::TextNtDriver());
@@ -120,7 +128,7 @@ int PrepareUsb(CInterface& cable, const PreparedCable& c, const std::string& pro
         std::string name = fnGetUsbLink() ? fnGetUsbLink() : "";
         switch (cablelink::EnableUsbCable(programDir.c_str(), name)) {
         case kCableWaitCancelled: return Cancelled(fail);
-        case kCableLockTimeout: return Fail(fail, cablelink::kTextCableHeld);
+        case kCableLockTimeout: return Held(fail);
         case kCableLibraryFailed:
             return Fail(fail, c.type == "USB2" ? cablelink::TextFtdiOpen() : cablelink::TextUsbDriver());
         case kCablePowerOff: return Fail(fail, cablelink::kTextUsbPowerOff);

@@ -51,6 +51,7 @@ using CableFailureSink = std::function<void(const std::string& text)>;
 // 1 when the cable is ready (or its type needs no preparation), 0 after a
 // failure that has been told, kCableWaitCancelled (told as well) when the
 // user cancelled the wait for a cable another program holds,
+// kCableLockTimeout (told) when that program kept it past the wait,
 // kCableTypeUnknown (told) when the options refuse the type. Nothing
 // already set in the cable engine is undone; the caller deletes the cable
 // object after a failure.

@@ -25,7 +25,7 @@ int RunCable::Open(const stepper::CableFailureSink& fail, bool keepOnFailure)
     m_cable.reset();
     m_cable = std::make_unique<CInterface>();
     const int ready = stepper::PrepareCable(m_settings, *m_cable, m_programDir, m_logFile, fail, m_prepared);
-    if (ready != 1 && !keepOnFailure)
+    if (ready != 1 && (!keepOnFailure || ready == kCableLockTimeout))
         m_cable.reset();
     return ready;
 }

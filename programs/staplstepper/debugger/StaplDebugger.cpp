@@ -104,7 +104,8 @@ int StaplDebugger::Open()
         }
         if (ready == kCableWaitCancelled)
             return kRunNotOpened;
-        if (ready != 1 && !m_options.continueOnError)
+        // Going on past errors is not going on with a cable another program holds.
+        if (ready != 1 && (!m_options.continueOnError || ready == kCableLockTimeout))
             return kRunNotOpened;
     }
     // The run reads the file as it was loaded or saved (with the CRC

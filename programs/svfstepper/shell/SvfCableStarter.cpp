@@ -20,7 +20,9 @@ bool SvfCableStarter::Start(CInterface& cable)
     options.refusesUnknownType = !m_silent;
     const int ready = stepper::PrepareCable(read, cable, m_programDir, m_logFile, fail, m_prepared, options);
     m_cancelled = ready == kCableWaitCancelled;
-    m_refused = ready == kCableTypeUnknown;
+    // A cable another program kept past the wait is no cable to play on,
+    // past errors or not.
+    m_refused = ready == kCableTypeUnknown || ready == kCableLockTimeout;
     return ready == 1;
 }
 

@@ -164,6 +164,7 @@ void SetProjectPinImage(const chainview::CMyListView& view)
 // ran out. Either way the run does not go on.
 int CableLockFailed(tarkon::ShellContext& context, int result, CableRunState& run)
 {
+    run.cableHeld = true;
     if (result == kCableWaitCancelled) {
         DisplayMessage(context, kTextAborted);
         tarkon::NoteRunEnding(context, kTextAborted);
@@ -296,6 +297,7 @@ int CheckCpuCable(tarkon::ShellContext& context, chainview::CMyListView& view, c
 
 int InitCable(tarkon::ShellContext& context, chainview::CMyListView& view, CableRunState& run)
 {
+    run.cableHeld = false;
     const std::string portText = ReadPortCableSetting(context, kKeyPort);
     const PortSetting port = ParsePortSetting(portText);
     if (port.kind == PortSetting::kParallel) {

@@ -23,6 +23,9 @@ struct CableRunState {
     bool g_bUsbPortFromCommandLine = false;
     int m_nKeyAttach = 0;
     int tckDelay = 1;
+    // The last initialisation found the cable held by another program (the
+    // wait given up or run out): no run goes on with it, past errors or not.
+    bool cableHeld = false;
 };
 
 // Run statuses that a failed cable initialisation leaves.

@@ -154,6 +154,11 @@ bool ChainEngine::PrepareRun()
         SerialDownload();
         return false;
     }
+    // Continue-on-error passes over a check that failed, not the user's stop
+    // in the wait for a cable another program holds, nor a wait that ran
+    // out: the devices never play on that cable.
+    if (m_cableRun.cableHeld)
+        return false;
     BuildIscChain();
     bool capture = false;
     for (int c = 0; c < project->GetChainCount(); ++c) {

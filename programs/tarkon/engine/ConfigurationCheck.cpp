@@ -150,7 +150,9 @@ int ConfigurationCheck::Fail(const Subject& s, const std::string& message, Outpu
 bool ConfigurationCheck::InitCable()
 {
     m_lastResult = dialogs::InitCable(m_context, m_view, m_engine.m_cableRun);
-    if (m_lastResult > 0 || m_view.m_bContinueOnError)
+    // Continue-on-error goes on past a cable that failed its checks, not past
+    // one another program holds (the user's stop in the wait among them).
+    if (m_lastResult > 0 || (m_view.m_bContinueOnError && !m_engine.m_cableRun.cableHeld))
         return true;
     MarkAll("FAIL", chainview::kImageFail);
     fnDisableNTDriver();

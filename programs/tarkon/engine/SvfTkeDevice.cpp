@@ -109,6 +109,11 @@ bool ChainEngine::PlaySvfAsTke(int chainIndex, int deviceIndex, int& result)
             result = check < 0 ? check : engine::kFailed;
             return true;
         }
+        // A file that begins with a scan, not a state move, starts where the
+        // SVF road starts it: in Test-Logic-Reset when no step before left
+        // the TAP in a known state (a sequential run leaves it unknown).
+        if (fnGetCurrentState() == STATE_UNDEFINED)
+            fnJumpState(RESET);
         const int played = Tarkon(tke.Path().c_str(), 0, nullptr, m_context.g_strLogFileName.c_str(),
                                   m_run.continueOnError ? 1 : 0, m_view.m_pProject->GetChainCount() == 2 ? 1 : 0,
                                   &m_run.cableErrorCode, m_run.tckDelay);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "cable/CableLink.h"
+#include "cable/CableSetting.h"
 #include "cable/Engine.h"
 #include "cable/tests/LockHolder.h"
 #include "cable/ports/LptGate.h"
@@ -118,6 +119,32 @@ TEST_F(RunCableTest, ACancelledWaitForTheCableEndsTheCommandEvenPastErrors)
     EXPECT_EQ(out.messages, "\r\nProcess aborted by user.\r\n");
     EXPECT_EQ(ui.told, "\r\nProcess aborted by user.\r\n");
     EXPECT_EQ(ui.boxes, "");
+}
+
+
+// A cable another program keeps past the wait ends the command as well:
+// going on past errors does not play on a cable that program holds.
+TEST_F(RunCableTest, ACableHeldPastTheWaitEndsTheCommandEvenPastErrors)
+{
+    cabletest::LockHolder other("CableLinkParallel", 60000);
+    ASSERT_TRUE(other.Holding());
+    fnSetMaxMutexDelay(1);
+    staplstepper::StaplDocument doc;
+    doc.SetText("ACTION A = P;\nPROCEDURE P;\nINTEGER I;\nEXIT 0;\nENDPROC;\n");
+    stapl::RecordingBackend tap;
+    Ui ui;
+    staplstepper::StaplDebugger dbg(doc, tap, out, ui);
+    staplstepper::RunCable cable(settings, "", "");
+    dbg.UseCable(&cable);
+    dbg.SetAction("A");
+    staplstepper::StaplStepperOptions goOn;
+    goOn.continueOnError = true;
+    dbg.SetOptions(goOn);
+    EXPECT_EQ(dbg.Step(), staplstepper::kRunNotOpened);
+    EXPECT_FALSE(dbg.Running());
+    EXPECT_EQ(cable.Cable(), nullptr);
+    EXPECT_EQ(ui.boxes, cablelink::kTextCableHeld);
+    EXPECT_TRUE(tap.lines.empty()) << "nothing played";
 }
 
 } // namespace

@@ -341,6 +341,33 @@ TEST_F(StepperOnSim, CompositeFileOfAFailingRunEndsAtTheFailure)
                                       "\r\n! Test Result:  FAIL\r\n");
 }
 
+// Under Continue on Error a failed compare lets the run play on to its
+// end, and the copy still ends in FAIL.
+TEST_F(StepperOnSim, CompositeFileOfARunThatPassedOverErrorsEndsInFail)
+{
+    const struct {
+        const char* name;
+        std::string scan;
+    } cases[] = {
+        {"a wrong ID", kWrongIds},
+        {"no wrong bit", kReadIds},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        composite = (dir / "GO_ON.CMP").string();
+        StatementRecord first = Record(kSelectQuietly, 1, false);
+        first.continueOnError = true;
+        ASSERT_EQ(player.ProcessSVFStatement(first), 0);
+        EXPECT_EQ(player.ProcessSVFStatement(Record(c.scan, 2, false)), 0) << host.log;
+        ASSERT_EQ(player.ProcessSVFStatement(Record("RUNTEST 10 TCK;", 3, true)), 0);
+        const std::string text = ReadAll(composite);
+        const bool clean = c.scan == kReadIds;
+        EXPECT_NE(text.find("3  RUNTEST 10 TCK\r\n"), std::string::npos) << text;
+        EXPECT_EQ(text.substr(text.rfind("\r\n! Test Result:")),
+                  clean ? "\r\n! Test Result:  PASS\r\n" : "\r\n! Test Result:  FAIL\r\n");
+    }
+}
+
 // The copy of each statement: its ";" and line ends as line feeds, each TDI
 // on a line of its own after a TAB, numbered with its line when it names a
 // statement (a comment too), unnumbered otherwise.

@@ -45,6 +45,21 @@ TEST_F(SvfTkeDevice, TheCompiledFilePlaysBetweenTheOtherDevices)
     EXPECT_FALSE(TkeFileLeft());
 }
 
+// A file that begins with its first scan (no STATE statement) plays from
+// Test-Logic-Reset, as the SVF player plays it, after the devices before it
+// left the TAP in no known state.
+TEST_F(SvfTkeDevice, AFileThatBeginsWithAScanPlaysFromReset)
+{
+    const std::string svf = r.shell.folder.File("u2_id.svf");
+    shelltest::WriteText(svf, "SIR 8 TDI (01);\nSDR 32 TDI (0) TDO (2B6D1EFB);\n");
+    SvfDevice(svf);
+    r.engine->OnDownload();
+    EXPECT_EQ(r.engine->RunStatus(), engine::kRunSucceeded) << r.Pane() << r.shell.Log();
+    EXPECT_EQ(r.Status(1), "PASS");
+    EXPECT_NE(r.shell.Log().find("TKE Player: 2 scans played, 0 compares failed."), std::string::npos)
+        << r.shell.Log();
+}
+
 TEST_F(SvfTkeDevice, AFailedPlayFailsTheDeviceAndKeepsItsPath)
 {
     // In capitals: the extension is found in any case, and the path kept.

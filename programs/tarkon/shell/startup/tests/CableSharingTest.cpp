@@ -146,21 +146,33 @@ TEST_F(CableSharing, TheSecondRunWaitsVisiblyUntilTheFirstIsDone)
     EXPECT_EQ(Output(second).find(kWaitShown), Output(second).rfind(kWaitShown)) << "told once";
 }
 
+// Continue-on-error passes over failed checks, not the user's stop: that
+// run ends at the stop as well, and never plays on the cable it waited for.
 TEST_F(CableSharing, CtrlCEndsTheWaitAsTheUsersAbort)
 {
+    std::string goOn = shelltest::ReadText(programtest::kSource + "/" + kChain);
+    goOn.replace(goOn.find("<File>u3.jed</File>"), 19, "<File>" + programtest::kSource + "/examples/u3.jed</File>");
+    goOn.replace(goOn.find("</ProjectOptions>"), 17, "<ContinueOnError value=\"TRUE\"/></ProjectOptions>");
+    const std::string goOnChain = m_folder.File("go_on.xcf");
+    shelltest::WriteText(goOnChain, goOn);
     const programtest::Started first = HeldRun();
-    // A test run in a shell's background would hand on an ignored SIGINT.
-    const sighandler_t interrupt = std::signal(SIGINT, SIG_DFL);
-    const programtest::Started second = Run("second", false);
-    std::signal(SIGINT, interrupt);
-    ASSERT_TRUE(WaitFor([&] { return Shows(second, kWaitShown); })) << Output(second);
-    kill(second.pid, SIGINT);
-    const programtest::Ended b = programtest::Wait(second);
-    ASSERT_TRUE(b.ended);
-    EXPECT_EQ(b.code, -11) << Output(second);
-    EXPECT_TRUE(Shows(second, std::string("\r\n\t") + kAborted)) << Output(second);
-    EXPECT_FALSE(Shows(second, "Check configuration setup: Successful")) << Output(second);
-    EXPECT_EQ(Counter(Board(State("second")), "U3", "erases"), 0u) << "the board was not touched";
+    for (const std::string& chain : {kChain, goOnChain}) {
+        SCOPED_TRACE(chain);
+        const std::string tag = chain == kChain ? "second" : "go_on";
+        // A test run in a shell's background would hand on an ignored SIGINT.
+        const sighandler_t interrupt = std::signal(SIGINT, SIG_DFL);
+        const programtest::Started second = Run(tag, false, chain);
+        std::signal(SIGINT, interrupt);
+        ASSERT_TRUE(WaitFor([&] { return Shows(second, kWaitShown); })) << Output(second);
+        kill(second.pid, SIGINT);
+        const programtest::Ended b = programtest::Wait(second);
+        ASSERT_TRUE(b.ended);
+        EXPECT_EQ(b.code, -11) << Output(second);
+        EXPECT_TRUE(Shows(second, std::string("\r\n\t") + kAborted)) << Output(second);
+        EXPECT_FALSE(Shows(second, "Check configuration setup:")) << Output(second);
+        EXPECT_FALSE(Shows(second, "Device1")) << Output(second);
+        EXPECT_EQ(Counter(Board(State(tag)), "U3", "erases"), 0u) << "the board was not touched";
+    }
 
     Release();
     EXPECT_EQ(programtest::Wait(first).code, 0) << Output(first);
