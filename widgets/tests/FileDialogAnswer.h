@@ -164,7 +164,7 @@ private:
 
     void Read()
     {
-        if (!m_box)
+        if (!m_box || !m_box->isVisible())
             return Fail("the file dialog went before it was answered");
         QLineEdit* field = Field();
         const bool ready = field && field->isVisible() && field->isEnabled();
