@@ -22,7 +22,13 @@
 //
 // Kept for the test: seen (a box came), title, folder and filters as the box
 // showed them, typed (what its field held when Return went), asked (the text
-// of the message box it showed), stuck (the box did not take the name).
+// of the message box it showed), stuck (the box did not take the name), and
+// Answered() (it came and went, or asked, with no fault).
+//
+// An act on the box that chose a file (selectFile and accept, or the name
+// set and Return) becomes FileDialogAnswer answer(path); a check on its
+// title or filters reads answer.title or answer.filters once the command
+// has returned.
 
 #include <gtest/gtest.h>
 
