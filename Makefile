@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 SANBUILD ?= build-sanitize
 
-.PHONY: deps configure build run test bench sanitize-test fuzz install clean
+.PHONY: deps configure build run test window-stress bench sanitize-test fuzz install clean
 
 deps:
 	./scripts/install-deps
@@ -18,14 +18,25 @@ build: configure
 run: build
 	./scripts/run-example $(BUILD)
 
-# The stories drive real windows by keys on a virtual display: one that a
-# loaded machine made miss a key is run once more, and shows in the output.
-# Every test takes its cables in a runtime folder of its own; while they run,
-# scripts/hold-cables holds the user's own cable locks as a program the user
-# has open would, so that a test that reaches for those waits and fails.
+# The unit tests, then the window tests (offscreen), then the integration
+# tests (the stories drive real windows by keys on a virtual display), each
+# run once: a test that passes only when retried is a race, and fails.
+# Every test runs in a home of its own with its cables in a runtime folder
+# of its own; while they run, scripts/hold-cables holds the user's own cable
+# locks as a program the user has open would, so that a test that reaches
+# for those waits and fails, and scripts/watch-home points the user's home
+# at an empty folder of the build tree that no test is given, and fails the
+# run naming each file that a test wrote there all the same.
 CTEST = $(CURDIR)/scripts/hold-cables ctest --output-on-failure -j $(JOBS)
+WATCH = $(CURDIR)/scripts/watch-home test-home
+TEST_PHASES = $(CTEST) -LE "integration|window" && $(CTEST) -L window -LE integration && $(CTEST) -L integration
 test: build
-	cd $(BUILD) && $(CTEST) -LE integration && $(CTEST) -L integration --repeat until-pass:2
+	cd $(BUILD) && $(WATCH) sh -c '$(TEST_PHASES)'
+
+# The window tests as CI runs them besides: each again until it fails, up to
+# three times, then once more while every core is kept busy.
+window-stress: build
+	cd $(BUILD) && $(WATCH) sh -c '$(CTEST) -L window --repeat until-fail:3 && $(CURDIR)/scripts/cpu-burn $(CTEST) -L window'
 
 bench: build
 	@for b in $(BUILD)/bin/bench_*; do echo "== $$b"; $$b; done
@@ -37,7 +48,7 @@ bench: build
 sanitize-test: deps
 	cmake -S . -B $(SANBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DTARKON_BENCH=OFF
 	cmake --build $(SANBUILD) -j $(JOBS)
-	cd $(SANBUILD) && $(CTEST) -LE integration && $(CTEST) -L integration --repeat until-pass:2
+	cd $(SANBUILD) && $(WATCH) sh -c '$(TEST_PHASES)'
 
 # Every fuzz target for FUZZ_TIME seconds (clang build in build-fuzz);
 # new crashes are kept in fuzz/crashes/.

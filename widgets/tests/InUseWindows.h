@@ -2,12 +2,11 @@
 
 // What the tests of the window writers share: the suite's folders of the
 // test's own with the suite's files in use made in them, a menu command
-// walked by keys, a file dialog and a print dialog answered by keys, and
-// the boxes a refused writer shows. A test points each writer of its
-// program at every file of Kinds() under every name of inuse::Spellings
-// and checks that the refusal
-// was shown, that no question to replace a file was asked, and that no byte
-// of any file changed.
+// walked by keys, a file dialog answered (widgetstest::FileDialogAnswer), a
+// print dialog answered by keys, and the boxes a refused writer shows. A test
+// points each writer of its program at every file of Kinds() under every name
+// of inuse::Spellings and checks that the refusal was shown, that no question
+// to replace a file was asked, and that no byte of any file changed.
 
 #include <gtest/gtest.h>
 
@@ -15,10 +14,7 @@
 #include <QAction>
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QCompleter>
 #include <QDialogButtonBox>
-#include <QPushButton>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -37,6 +33,7 @@
 #include "base/tests/InUseKinds.h"
 #include "platform/system/tests/ScopedEnv.h"
 #include "widgets/QtText.h"
+#include "widgets/tests/FileDialogAnswer.h"
 
 namespace inusewin {
 
@@ -186,48 +183,6 @@ public:
     std::vector<std::string> texts;
 
 private:
-    QTimer m_timer;
-};
-
-// The next file dialog, answered with a name as its user would give it.
-// Its title is kept; a dialog that does not take the name is closed
-// (stuck) rather than left waiting.
-class FileDialogAnswer {
-public:
-    explicit FileDialogAnswer(std::string name) : m_name(std::move(name))
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible())
-                return;
-            if (seen) {
-                if (++m_waits > 400) {
-                    stuck = true;
-                    if (auto* f = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-                        stuckText = widgets::FromQt(f->text());
-                    dialog->reject();
-                }
-                return;
-            }
-            seen = true;
-            title = widgets::FromQt(dialog->windowTitle());
-            // The name chosen as the box's own field takes it, then Open
-            // or Save.
-            dialog->selectFile(widgets::PathToQt(m_name));
-            auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            typed = field ? widgets::FromQt(field->text()) : std::string();
-            static_cast<QDialog*>(dialog)->accept();
-        });
-        m_timer.start();
-    }
-    bool seen = false;
-    bool stuck = false;
-    std::string title, stuckText, typed;
-
-private:
-    std::string m_name;
-    int m_waits = 0;
     QTimer m_timer;
 };
 

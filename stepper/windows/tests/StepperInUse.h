@@ -56,7 +56,7 @@ inline void HexSaveByKeys(stepper::CStepperFrame& frame, Qt::Key menu, Qt::Key i
         return hex != nullptr;
     }));
     inusewin::Boxes boxes;
-    inusewin::FileDialogAnswer name(target);
+    widgetstest::FileDialogAnswer name(target);
     QTest::mouseClick(hex->findChild<QPushButton*>(QStringLiteral("save")), Qt::LeftButton);
     EXPECT_TRUE(name.seen && !name.stuck);
     EXPECT_TRUE(boxes.texts.empty()) << boxes.All();

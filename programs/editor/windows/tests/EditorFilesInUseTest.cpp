@@ -74,10 +74,10 @@ struct Editor {
     // The other file opened by File > Open, its name typed into the box.
     bool OpenB()
     {
-        inusewin::FileDialogAnswer open(b);
+        widgetstest::FileDialogAnswer open(b);
         if (!inusewin::MenuByKeys(frame.get(), Qt::Key_F, Qt::Key_O) || !open.seen)
             return false;
-        EXPECT_FALSE(open.stuck) << open.typed << " | " << open.stuckText;
+        EXPECT_FALSE(open.stuck) << open.typed;
         return frame->DocumentOf(frame->ActiveChild()) &&
                frame->DocumentOf(frame->ActiveChild())->GetPathName() == b;
     }
@@ -112,7 +112,7 @@ TEST(EditorFilesInUse, SaveAsOverAnotherWindowsDocumentIsRefusedBeforeTheReplace
     ASSERT_TRUE(e.OpenB());
     const std::string bText = ReadText(e.b);
     {
-        inusewin::FileDialogAnswer saveAs(e.a);
+        widgetstest::FileDialogAnswer saveAs(e.a);
         ASSERT_TRUE(inusewin::MenuByKeys(e.frame.get(), Qt::Key_F, Qt::Key_A));
         ASSERT_TRUE(saveAs.seen);
         EXPECT_EQ(saveAs.title, "Save As");
@@ -133,7 +133,7 @@ TEST(EditorFilesInUse, SaveAsOverAnotherWindowsDocumentIsRefusedBeforeTheReplace
 
     // A name no window shows is written without a question; b's file stays.
     e.frame->Client()->activateNextSubWindow();
-    inusewin::FileDialogAnswer fresh(e.File("c.jed"));
+    widgetstest::FileDialogAnswer fresh(e.File("c.jed"));
     ASSERT_TRUE(inusewin::MenuByKeys(e.frame.get(), Qt::Key_F, Qt::Key_A));
     EXPECT_TRUE(e.replaceAsked.empty());
     EXPECT_EQ(ReadText(e.File("c.jed")), bText);
@@ -179,7 +179,7 @@ TEST(EditorFilesInUse, EveryWriterRefusesEveryFileInUseUnderEveryNameAndAsksNoth
          [&](const std::string& target) {
              // Its own save box names the file; a question there is a box.
              inusewin::Boxes boxes;
-             inusewin::FileDialogAnswer name(target);
+             widgetstest::FileDialogAnswer name(target);
              widgets::CHexEditorDlg hex(e.host, widgets::HexEditorTexts{});
              hex.show();
              QTest::mouseClick(hex.findChild<QPushButton*>(QStringLiteral("save")), Qt::LeftButton);

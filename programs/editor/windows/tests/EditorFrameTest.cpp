@@ -47,6 +47,7 @@
 #include "widgets/SplitChildFrame.h"
 #include "widgets/models/RecordingHost.h"
 #include "widgets/models/TextEditor.h"
+#include "widgets/tests/FileDialogAnswer.h"
 #include "widgets/tests/HexEditorClosing.h"
 
 namespace fs = std::filesystem;
@@ -495,15 +496,7 @@ TEST(EditorFrame, TheHexEditorMakesAMissingFileEmpty)
         }
     });
     boxes.start(5);
-    shellqt::AnswerNext<QFileDialog> chooser([&](QFileDialog& d) {
-        d.setDirectory(widgets::PathToQt(p.dir.Path()));
-        auto* name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        ASSERT_TRUE(name);
-        name->setText(QStringLiteral("new.bin"));
-        QTest::keyClick(name, Qt::Key_Return);
-        if (d.isVisible())
-            d.reject();
-    });
+    widgetstest::FileDialogAnswer chooser(p.File("new.bin"));
     QTest::mouseClick(editor->findChild<QPushButton*>(QStringLiteral("load")), Qt::LeftButton);
     ASSERT_TRUE(chooser.seen);
     EXPECT_TRUE(refusals.empty()) << refusals.front();

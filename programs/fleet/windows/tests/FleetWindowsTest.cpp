@@ -49,6 +49,7 @@
 #include "widgets/DialogParts.h"
 #include "widgets/QtText.h"
 #include "widgets/tests/DesktopStandIn.h"
+#include "widgets/tests/FileDialogAnswer.h"
 #include "widgets/tests/InUseWindows.h"
 
 // Readable failures.
@@ -96,9 +97,9 @@ void Answer(QMessageBox::StandardButton button, std::string* text = nullptr)
 }
 
 // The next file box answered with name, as its user would give it.
-std::unique_ptr<inusewin::FileDialogAnswer> AnswerFileBox(const std::string& name)
+std::unique_ptr<widgetstest::FileDialogAnswer> AnswerFileBox(const std::string& name)
 {
-    return std::make_unique<inusewin::FileDialogAnswer>(name);
+    return std::make_unique<widgetstest::FileDialogAnswer>(name);
 }
 
 void TypeOver(QWidget* field, const QString& text)
@@ -401,14 +402,10 @@ TEST_F(FleetWindow, OpeningOverUnsavedChangesAsksAndCancelKeepsThem)
     Click("board2");
     const auto open = [&](QMessageBox::StandardButton answer) {
         std::string question;
-        InNext<QFileDialog>([&, answer](QFileDialog& d) {
-            Answer(answer, &question);
-            auto* name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            ASSERT_NE(name, nullptr);
-            name->setText(widgets::PathToQt(job));
-            QTest::keyClick(name, Qt::Key_Return); // as a user confirms
-        });
+        widgetstest::FileDialogAnswer choose(job);
+        Answer(answer, &question);
         Command(kOpen);
+        EXPECT_TRUE(choose.Answered());
         return question;
     };
     EXPECT_EQ(open(QMessageBox::Cancel), "Save current configuration setup?");
@@ -461,14 +458,10 @@ TEST_F(FleetWindow, AFailedOpenKeepsTheJobThatWasOpenAndTellsTheErrorOnce)
     fleettest::WriteText(bad, "<?xml version='1.0'?>\n<!DOCTYPE qorJOB SYSTEM \"QorJOB.dtd\">\n"
                               "<qorJOB><Chain><Pos>1</Pos></Chain></qorJOB>\n");
     std::string told;
-    InNext<QFileDialog>([&](QFileDialog& d) {
-        Answer(QMessageBox::Ok, &told);
-        auto* name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        ASSERT_NE(name, nullptr);
-        name->setText(widgets::PathToQt(bad));
-        QTest::keyClick(name, Qt::Key_Return);
-    });
+    widgetstest::FileDialogAnswer choose(bad);
+    Answer(QMessageBox::Ok, &told);
     Command(kOpen);
+    EXPECT_TRUE(choose.Answered());
     EXPECT_EQ(told.rfind("\r\nJOB file: " + bad + " is invalid.\r\n", 0), 0u) << told;
     const std::string error = "An element of the job file stands in a place where it does not belong.";
     const std::size_t first = told.find(error);
@@ -506,13 +499,9 @@ TEST_F(FleetWindow, AYesWhoseSaveFailsKeepsTheWindowAndTheChange)
         GTEST_SKIP() << media.Why();
     const std::function<void()> exitProgram = [&] { Command(kExit); };
     const std::function<void()> openOther = [&] {
-        InNext<QFileDialog>([&](QFileDialog& d) {
-            auto* name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            ASSERT_NE(name, nullptr);
-            name->setText(widgets::PathToQt(other));
-            QTest::keyClick(name, Qt::Key_Return);
-        });
+        widgetstest::FileDialogAnswer choose(other);
         Command(kOpen);
+        EXPECT_TRUE(choose.Answered());
     };
     for (const auto& [how, act] : {std::pair{"File > Exit", exitProgram}, {"File > Open", openOther}}) {
         SCOPED_TRACE(how);
@@ -567,13 +556,9 @@ TEST_F(FleetWindow, TheCommentTypedIsSavedAndTheLotNumberIsTheJobs)
 
     const std::string folder = m_folder.File("v.2");
     std::filesystem::create_directories(folder);
-    InNext<QFileDialog>([&](QFileDialog& d) {
-        auto* name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        ASSERT_NE(name, nullptr);
-        name->setText(widgets::PathToQt(folder + "/copy"));
-        QTest::keyClick(name, Qt::Key_Return);
-    });
+    widgetstest::FileDialogAnswer saveAs(folder + "/copy");
     Command(kSaveAs);
+    EXPECT_TRUE(saveAs.Answered());
     const std::string saved = folder + "/copy.job";
     ASSERT_TRUE(std::filesystem::exists(saved));
     EXPECT_EQ(m_frame->windowTitle(), widgets::PathToQt(saved) + QStringLiteral(" - Tarkon_Fleet"));

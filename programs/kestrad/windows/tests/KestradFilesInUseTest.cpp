@@ -82,7 +82,7 @@ TEST(KestradFilesInUse, SaveAsRefusesEveryFileInUseUnderEveryNameAndAsksNothing)
             SCOPED_TRACE(kind.what + " as " + name.how);
             const auto before = inusewin::SnapshotAll(folders);
             inusewin::Boxes boxes;
-            inusewin::FileDialogAnswer saveAs(name.name);
+            widgetstest::FileDialogAnswer saveAs(name.name);
             ASSERT_TRUE(inusewin::MenuByKeys(&k.frame, Qt::Key_F, Qt::Key_A));
             ASSERT_TRUE(saveAs.seen && !saveAs.stuck);
             EXPECT_EQ(saveAs.title, "Save As .XCF or .DLD File");

@@ -32,6 +32,7 @@
 #include "widgets/DialogParts.h"
 #include "widgets/QtText.h"
 #include "widgets/StatusControls.h"
+#include "widgets/tests/FileDialogAnswer.h"
 
 namespace {
 
@@ -230,16 +231,11 @@ TEST(KestradHpDialog, BrowseChoosesAnHpFileAndEditRefusesOneThatDoesNotOpen)
     HpDialog d;
     const std::string hp = d.shell.folder.File("parts.hp");
     shelltest::WriteText(hp, "* no entries\r\n");
-    QStringList filters;
-    shellqt::AnswerNext<QFileDialog> browse([&](QFileDialog& files) {
-        filters = files.nameFilters();
-        files.selectFile(widgets::PathToQt(hp));
-        static_cast<QDialog&>(files).accept();
-    });
+    widgetstest::FileDialogAnswer browse(hp);
     QTest::mouseClick(d.dialog->findChild<QPushButton*>(QStringLiteral("browseHpFile")), Qt::LeftButton);
     ASSERT_TRUE(browse.seen);
     EXPECT_EQ(browse.title, "Browse  HP  Files");
-    EXPECT_EQ(filters, (QStringList{QStringLiteral("HP (*.hp)"), QStringLiteral("ALL (*)")}));
+    EXPECT_EQ(browse.filters, (QStringList{QStringLiteral("HP (*.hp)"), QStringLiteral("ALL (*)")}));
     EXPECT_EQ(d.Text("sourceFile"), hp);
     EXPECT_TRUE(d.dialog->findChild<QPushButton*>(QStringLiteral("editHpFile"))->isEnabled());
 

@@ -59,6 +59,7 @@
 #include "widgets/QtText.h"
 #include "widgets/WindowWalk.h"
 #include "widgets/tests/InUseWindows.h"
+#include "widgets/tests/FileDialogAnswer.h"
 
 namespace {
 
@@ -604,15 +605,12 @@ TEST(KestradPanelForms, TheBsdlFileChosenAgainWithBrowseIsReadAgain)
     f.Copy("sim/boards/cpld1532_program.isc", "sim/boards/cpld1532_program.isc");
     f.frame.OpenDocumentFile(f.Copy("examples/kestrad1532.xcf", "project/kestrad1532.xcf"));
     const auto choose = [&] {
-        AnswerNext<QFileDialog> answer([&](QFileDialog& d) {
-            EXPECT_EQ(d.windowTitle(), QStringLiteral("Open  BSDL  File"));
-            const QString filters = d.nameFilters().join(QLatin1Char(' '));
-            EXPECT_TRUE(filters.contains(QStringLiteral("*.bsm"))) << widgets::FromQt(filters);
-            d.selectFile(widgets::PathToQt(bsdl));
-            static_cast<QDialog&>(d).accept();
-        });
+        widgetstest::FileDialogAnswer answer(bsdl);
         QTest::mouseClick(f.Find<QPushButton>("bsdlBrowse"), Qt::LeftButton);
         ASSERT_TRUE(answer.seen);
+        EXPECT_EQ(answer.title, "Open  BSDL  File");
+        const QString filters = answer.filters.join(QLatin1Char(' '));
+        EXPECT_TRUE(filters.contains(QStringLiteral("*.bsm"))) << widgets::FromQt(filters);
     };
     const kestrad::PanelView& view = f.frame.GetDeviceSetupPanel().View();
     choose();
@@ -884,7 +882,7 @@ TEST(KestradPanelForms, SaveBesideTheProjectKeepsTheDataFileAsTheFileNamedIt)
     const std::string elsewhere = f.shell.folder.File("other/moved.xcf");
     fs::create_directories(fs::path(elsewhere).parent_path());
     {
-        inusewin::FileDialogAnswer saveAs(elsewhere);
+        widgetstest::FileDialogAnswer saveAs(elsewhere);
         ASSERT_TRUE(inusewin::MenuByKeys(&f.frame, Qt::Key_F, Qt::Key_A));
         ASSERT_TRUE(saveAs.seen && !saveAs.stuck);
     }
@@ -910,7 +908,7 @@ TEST(KestradPanelForms, SaveBesideTheProjectKeepsTheDataFileAsTheFileNamedIt)
     EXPECT_EQ(f.Text("dataFile"), found);
     const std::string again = f.shell.folder.File("project/again.dld");
     {
-        inusewin::FileDialogAnswer saveAs(again);
+        widgetstest::FileDialogAnswer saveAs(again);
         ASSERT_TRUE(inusewin::MenuByKeys(&f.frame, Qt::Key_F, Qt::Key_A));
         ASSERT_TRUE(saveAs.seen && !saveAs.stuck);
     }
@@ -932,13 +930,10 @@ TEST(KestradPanelForms, TheAdditionalPaneShowsForAnFpgaAndTakesItsFilesTrimmed)
     // Chosen with Browse: the name without the blanks it ended with.
     const std::string readBack = f.shell.folder.File("verify.rbk ");
     shelltest::WriteText(readBack, "read back");
-    AnswerNext<QFileDialog> choose([&](QFileDialog& d) {
-        EXPECT_EQ(d.windowTitle(), QStringLiteral("Open Read Back File"));
-        d.selectFile(widgets::PathToQt(readBack));
-        static_cast<QDialog&>(d).accept();
-    });
+    widgetstest::FileDialogAnswer choose(readBack);
     QTest::mouseClick(f.Find<QPushButton>("readBackBrowse"), Qt::LeftButton);
     ASSERT_TRUE(choose.seen);
+    EXPECT_EQ(choose.title, "Open Read Back File");
     const std::string trimmed = f.shell.folder.File("verify.rbk");
     EXPECT_EQ(f.Text("readBackFile"), trimmed);
     kestrad::CAdditionalSetupPane& pane = f.frame.GetOptionPanel();
@@ -1137,10 +1132,7 @@ void BuildTheFlashExampleByKeys(const std::string& programmer)
         TypeIn(d, "package", "SO8");
         QTest::keyClick(&d, Qt::Key_Return);
     });
-    AnswerNext<QFileDialog> data([&](QFileDialog& d) {
-        d.selectFile(widgets::PathToQt(image));
-        static_cast<QDialog&>(d).accept();
-    });
+    widgetstest::FileDialogAnswer data(image);
     AnswerNext<dialogwindows::CRovik2FlashDeviceInfoDlg> setup([&](dialogwindows::CRovik2FlashDeviceInfoDlg& d) {
         QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("select")), Qt::LeftButton);
         QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("browse")), Qt::LeftButton);
@@ -1183,10 +1175,7 @@ void BuildTheFlashExampleByKeys(const std::string& programmer)
     EXPECT_EQ(f.frame.GetDeviceSetupPanel().m_strKestradSetting, "00101100") << "the loader at 3.3 V";
     EXPECT_TRUE(f.Modified());
 
-    AnswerNext<QFileDialog> saveAs([&](QFileDialog& d) {
-        d.selectFile(widgets::PathToQt(saved));
-        static_cast<QDialog&>(d).accept();
-    });
+    widgetstest::FileDialogAnswer saveAs(saved);
     f.frame.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f.frame));
     QTest::keyClick(&f.frame, Qt::Key_S, Qt::ControlModifier);
@@ -1249,10 +1238,7 @@ TEST(KestradPanelForms, TheFlashExampleOpenedByTheMenuRunsEveryOperationItOffers
     f.Copy("examples/flash.mcs", "user/flash.mcs");
     const std::string example = f.Copy("examples/kestrad_flash.xcf", "user/kestrad_flash.xcf");
     const auto open = [&](const std::string& path) {
-        AnswerNext<QFileDialog> choose([&](QFileDialog& d) {
-            d.selectFile(widgets::PathToQt(path));
-            static_cast<QDialog&>(d).accept();
-        });
+        widgetstest::FileDialogAnswer choose(path);
         // The runs stored the data's size: the project is left unsaved.
         shellqt::BoxesAnswered keep({QMessageBox::No});
         f.frame.activateWindow();

@@ -77,6 +77,7 @@
 #include "widgets/DiagnosticGrid.h"
 #include "widgets/QtText.h"
 #include "widgets/tests/DesktopStandIn.h"
+#include "widgets/tests/FileDialogAnswer.h"
 
 namespace {
 
@@ -933,10 +934,7 @@ TEST(KestradWindow, OpenOverAModifiedProjectAsksFirst)
         f.frame.OpenDocumentFile(f.project);
         f.frame.GetDeviceSetupPanel().SetModified(true);
         BlockTheProjectFile(f.project);
-        AnswerNext<QFileDialog> choose([&](QFileDialog& d) {
-            d.selectFile(widgets::PathToQt(other));
-            static_cast<QDialog&>(d).accept();
-        });
+        widgetstest::FileDialogAnswer choose(other);
         BoxesAnswered answers({c.answer});
         f.frame.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&f.frame));

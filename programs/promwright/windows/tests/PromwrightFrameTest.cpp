@@ -60,6 +60,7 @@
 #include "widgets/Pictures.h"
 #include "widgets/TextView.h"
 #include "widgets/tests/DesktopStandIn.h"
+#include "widgets/tests/FileDialogAnswer.h"
 #include "widgets/tests/InUseWindows.h"
 
 namespace {
@@ -73,14 +74,6 @@ protected:
     void Run(const std::function<void(CPromwrightFrame&, PromwrightMainWindow&)>& body)
     {
         prwtest::RunFrame(dir, body);
-    }
-    // The next file chooser answered with path.
-    static std::unique_ptr<shellqt::AnswerNext<QFileDialog>> Choose(const std::string& path)
-    {
-        return std::make_unique<shellqt::AnswerNext<QFileDialog>>([path](QFileDialog& d) {
-            d.selectFile(QString::fromStdString(path));
-            static_cast<QDialog&>(d).accept();
-        });
     }
     // A key as the user presses it in the frame (active again after a dialog).
     static void Key(QWidget* frame, QWidget* to, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
@@ -101,18 +94,18 @@ protected:
     // The file opened by Ctrl+O and the chooser; whether the chooser came.
     static bool OpenByKeys(CPromwrightFrame& frame, const std::string& path)
     {
-        auto open = Choose(path);
+        widgetstest::FileDialogAnswer open(path);
         Key(&frame, &frame, Qt::Key_O, Qt::ControlModifier);
-        return open->seen;
+        return open.seen;
     }
     // The output chosen through the "Output Data File" entry, then Ctrl+G
     // and the run waited for; whether the chooser came and the run ended.
     static bool GenerateInto(CPromwrightFrame& frame, const std::string& out)
     {
         QTreeWidget* list = frame.FileList();
-        auto save = Choose(out);
+        widgetstest::FileDialogAnswer save(out);
         Activate(list, Find(list, QStringLiteral("Output Data File")));
-        if (!save->seen)
+        if (!save.seen)
             return false;
         Key(&frame, &frame, Qt::Key_G, Qt::ControlModifier);
         return shellqt::WaitFor([&] { return !frame.IsGenerating() && list->isEnabled(); }, 60);
@@ -166,7 +159,7 @@ protected:
     QTreeWidgetItem* OpenExample(CPromwrightFrame& frame, const std::string& jed)
     {
         frame.OnSelectFileType(3);
-        auto open = Choose(jed);
+        widgetstest::FileDialogAnswer open(jed);
         frame.OnCommand(CPromwrightFrame::kOpen);
         return Find(frame.FileList(), QString::fromStdString(jed));
     }
@@ -246,10 +239,10 @@ TEST_F(Frame, SerialVectorFormatFromAJedecFileByKeysIsTheCommandLinesFile)
         ASSERT_NE(core.GetGenerator(), nullptr);
         EXPECT_EQ(Find(list, QStringLiteral("Serial Vector Format  Settings")), nullptr) << "shown after the first input";
 
-        auto open = Choose(jed);
+        widgetstest::FileDialogAnswer open(jed);
         QTest::keyClick(&frame, Qt::Key_O, Qt::ControlModifier);
-        ASSERT_TRUE(open->seen);
-        EXPECT_EQ(open->title, "Open Input Data File");
+        ASSERT_TRUE(open.seen);
+        EXPECT_EQ(open.title, "Open Input Data File");
         ASSERT_EQ(core.GetGenerator()->GetInputFileCount(), 1);
         ASSERT_NE(Find(list, QString::fromStdString(jed)), nullptr);
         ASSERT_NE(Find(list, QStringLiteral("Device: sf256")), nullptr);
@@ -258,9 +251,9 @@ TEST_F(Frame, SerialVectorFormatFromAJedecFileByKeysIsTheCommandLinesFile)
         ASSERT_NE(operation, nullptr);
         EXPECT_EQ(operation->text(0), QStringLiteral("Operation: Erase,Program,Verify"));
 
-        auto save = Choose(dir.File("u3"));
+        widgetstest::FileDialogAnswer save(dir.File("u3"));
         Activate(list, Find(list, QStringLiteral("Output Data File")));
-        ASSERT_TRUE(save->seen);
+        ASSERT_TRUE(save.seen);
         ASSERT_NE(Find(list, QString::fromStdString(svf)), nullptr);
 
         Key(&frame, &frame, Qt::Key_G, Qt::ControlModifier);
@@ -311,7 +304,7 @@ TEST_F(Frame, ASettingsPopupByKeysChangesTheValueShown)
         ASSERT_NE(core.GetGenerator()->OpenInputFile(jed.c_str()), nullptr);
         frame.OnCommand(0); // nothing: no such command
         frame.OnSelectFileType(3);
-        auto again = Choose(jed);
+        widgetstest::FileDialogAnswer again(jed);
         frame.OnCommand(CPromwrightFrame::kOpen);
         QTreeWidgetItem* reset = Find(list, QStringLiteral("Write RESET in SVF file: OFF"));
         ASSERT_NE(reset, nullptr);
@@ -335,7 +328,7 @@ TEST_F(Frame, ADevicePopupGroupsTheDevicesByFamilyWithSeparators)
     std::filesystem::copy_file(TARKON_SOURCE_DIR "/fuzz/seeds/bitconv/RV-T8.bit", bit);
     Run([&](CPromwrightFrame& frame, PromwrightMainWindow& core) {
         frame.OnSelectFileType(1);
-        auto open = Choose(bit);
+        widgetstest::FileDialogAnswer open(bit);
         frame.OnCommand(CPromwrightFrame::kOpen);
         ASSERT_EQ(core.GetGenerator()->GetInputFileCount(), 1);
         QTreeWidget* list = frame.FileList();
@@ -392,7 +385,7 @@ TEST_F(Frame, ViewShowsTheDocumentAndRemoveAsksFirst)
     Run([&](CPromwrightFrame& frame, PromwrightMainWindow& core) {
         frame.OnSelectFileType(3);
         const std::string jed = Jed();
-        auto open = Choose(jed);
+        widgetstest::FileDialogAnswer open(jed);
         frame.OnCommand(CPromwrightFrame::kOpen);
         QTreeWidget* list = frame.FileList();
         QTreeWidgetItem* entry = Find(list, QString::fromStdString(jed));
@@ -560,7 +553,7 @@ TEST_F(Frame, BrowsingAnOutputShowsTheFileChosenOrNoWindowForOneNotThere)
     Run([&](CPromwrightFrame& frame, PromwrightMainWindow&) {
         ASSERT_NE(OpenExample(frame, Jed()), nullptr);
         {
-            auto out = Choose(dir.File("u3.svf"));
+            widgetstest::FileDialogAnswer out(dir.File("u3.svf"));
             frame.OnCommand(CPromwrightFrame::kAddOutput);
         }
         QTreeWidget* list = frame.FileList();
@@ -569,11 +562,11 @@ TEST_F(Frame, BrowsingAnOutputShowsTheFileChosenOrNoWindowForOneNotThere)
         const std::string other = dir.File("other.svf");
         std::ofstream(other) << "! chosen by Browse\n";
         const auto browse = [&](const std::string& to) {
-            auto chosen = Choose(to);
+            widgetstest::FileDialogAnswer chosen(to);
             PopupKeys({Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}); // "Browse"
             // The tree is rebuilt after each change: its items are found afresh.
             frame.OnContextMenu(Find(list, QStringLiteral("Output Data File"))->child(0));
-            EXPECT_TRUE(chosen->seen) << to;
+            EXPECT_TRUE(chosen.seen) << to;
         };
         browse(other);
         auto* window = qobject_cast<promwright::CDocumentWindow*>(frame.Workspace()->activeSubWindow());
@@ -604,7 +597,7 @@ TEST_F(Frame, SaveAsByKeysAddsTheDocumentsExtensionOnlyWhereItIsMissing)
             const char* written;
         };
         for (const Case c : {Case{"out", "out.jed"}, Case{"copy.JED", "copy.JED"}}) {
-            auto save = Choose(dir.File(c.typed));
+            widgetstest::FileDialogAnswer save(dir.File(c.typed));
             Key(&frame, &frame, Qt::Key_F, Qt::AltModifier);
             ASSERT_TRUE(shellqt::WaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }));
             QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_V);
@@ -660,11 +653,11 @@ TEST_F(Frame, SaveAsAndGenerateRefuseTheSuitesSettingsUnderEveryNameAndAskNothin
                 {
                     SCOPED_TRACE("Save As over " + kind.what + " as " + name.how);
                     Boxes boxes;
-                    auto save = Choose(name.name);
+                    widgetstest::FileDialogAnswer save(name.name);
                     Key(&frame, &frame, Qt::Key_F, Qt::AltModifier);
                     ASSERT_TRUE(shellqt::WaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }));
                     QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_V);
-                    ASSERT_TRUE(shellqt::WaitFor([&] { return save->seen && !QApplication::activeModalWidget(); }));
+                    ASSERT_TRUE(shellqt::WaitFor([&] { return save.seen && !QApplication::activeModalWidget(); }));
                     EXPECT_TRUE(inusewin::NamesRefusal(boxes.texts, "output", name.name + ".jed", kind.role, true))
                         << boxes.texts;
                     EXPECT_EQ(boxes.texts.find("already exists"), std::string::npos) << boxes.texts;
@@ -740,9 +733,9 @@ TEST_F(Frame, APromOfTwoBitstreamsInSectorsZeroAndTwoReadsTheSameInSrecCatAndObj
             ASSERT_TRUE(OpenByKeys(frame, in));
         ASSERT_EQ(core.GetGenerator()->GetInputFileCount(), 2) << boxes.texts;
         QTreeWidget* list = frame.FileList();
-        auto save = Choose(out);
+        widgetstest::FileDialogAnswer save(out);
         Activate(list, Find(list, QStringLiteral("Output Data File")));
-        ASSERT_TRUE(save->seen);
+        ASSERT_TRUE(save.seen);
         // "4 Mb", the third size: eight sectors.
         PopupKeys({Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return});
         Activate(list, Find(list, QStringLiteral("PROM Size: ")));
@@ -830,7 +823,7 @@ TEST_F(Frame, TheInputChooserListsTheFilesOfEveryTypeItsFilterNames)
     prwtest::WriteBytes(dir.File("d.mcs"), {0});
     // The names the chooser lists in the test's folder, once it has read it.
     const auto listed = [&](std::set<std::string>& names) {
-        return std::make_unique<shellqt::AnswerNext<QFileDialog>>([&](QFileDialog& d) {
+        return std::make_unique<widgetstest::FileDialogAnswer>("", [&](QFileDialog& d) {
             d.setDirectory(QString::fromStdString(dir.Dir()));
             auto* view = d.findChild<QListView*>(QStringLiteral("listView"));
             ASSERT_NE(view, nullptr);
@@ -844,7 +837,6 @@ TEST_F(Frame, TheInputChooserListsTheFilesOfEveryTypeItsFilterNames)
                 }
                 return names.count("c.pcm") == 1;
             });
-            d.reject();
         });
     };
     Run([&](CPromwrightFrame& frame, PromwrightMainWindow&) {
@@ -901,9 +893,9 @@ TEST_F(Frame, DualBootSectorsShowTheUsersFilesAndPlacingThemOpensNoBox)
         EXPECT_NE(frame.StatusWindow()->toPlainText().toStdString().find("Sector 0x010000: " + p + "."),
                   std::string::npos);
         // The image is built all the same, with the primary rebuilt.
-        auto save = Choose(dir.File("dual.mcs"));
+        widgetstest::FileDialogAnswer save(dir.File("dual.mcs"));
         Activate(list, Find(list, QStringLiteral("Output Data File")));
-        ASSERT_TRUE(save->seen);
+        ASSERT_TRUE(save.seen);
         Key(&frame, &frame, Qt::Key_G, Qt::ControlModifier);
         ASSERT_TRUE(shellqt::WaitFor([&] { return !frame.IsGenerating() && list->isEnabled(); }, 60));
         EXPECT_EQ(boxes.texts, "Successfully generate file(s) \n" + dir.File("dual.mcs") + "\n\n");
@@ -1037,7 +1029,7 @@ TEST_F(Frame, AKeyTypedInTheKeyDialogIsSavedWithItsPasswordAndLoadsBack)
     const std::string file = dir.File("design.bek");
     Run([&](CPromwrightFrame& frame, PromwrightMainWindow& core) {
         Boxes boxes;
-        auto save = Choose(dir.File("design"));
+        widgetstest::FileDialogAnswer save(dir.File("design"));
         shellqt::AnswerNext<widgets::CFilePasswordDlg> password([](widgets::CFilePasswordDlg& d) {
             auto* edit = d.findChild<QLineEdit*>(QStringLiteral("password"));
             edit->setFocus();
@@ -1069,15 +1061,15 @@ TEST_F(Frame, AKeyTypedInTheKeyDialogIsSavedWithItsPasswordAndLoadsBack)
             QTest::keyClick(edit, Qt::Key_Return);
         });
         ASSERT_EQ(dialog.Run(), 1) << boxes.texts;
-        EXPECT_TRUE(save->seen);
-        EXPECT_EQ(save->title, "Save Encryption Key File");
+        EXPECT_TRUE(save.seen);
+        EXPECT_EQ(save.title, "Save Encryption Key File");
         EXPECT_TRUE(password.seen);
         EXPECT_EQ(password.title, "Encryption File Password");
         EXPECT_EQ(dialog.Model().keyFile, file);
         EXPECT_EQ(dialog.Model().keyText, std::string(26, '0') + "414243");
 
         // Loaded again by "Load From File" with the same password.
-        auto open = Choose(file);
+        widgetstest::FileDialogAnswer open(file);
         shellqt::AnswerNext<widgets::CFilePasswordDlg> again([](widgets::CFilePasswordDlg& d) {
             auto* edit = d.findChild<QLineEdit*>(QStringLiteral("password"));
             edit->selectAll();
@@ -1102,7 +1094,7 @@ TEST_F(Frame, TheKeyFilesPasswordPromptStartsHiddenAtTheDefaultAndRefusesAnEmpty
 {
     Run([&](CPromwrightFrame& frame, PromwrightMainWindow& core) {
         Boxes boxes;
-        auto save = Choose(dir.File("design"));
+        widgetstest::FileDialogAnswer save(dir.File("design"));
         QString preset;
         bool hiddenAtFirst = false, shownUnticked = false, keptAfterEmpty = false;
         std::string refusal;
@@ -1155,7 +1147,7 @@ TEST_F(Frame, AKeyWhoseSaveFailsKeepsTheKeyDialogAndTheKey)
         GTEST_SKIP() << media.Why();
     Run([&](CPromwrightFrame& frame, PromwrightMainWindow& core) {
         Boxes boxes;
-        auto save = Choose(file);
+        widgetstest::FileDialogAnswer save(file);
         shellqt::AnswerNext<widgets::CFilePasswordDlg> password([](widgets::CFilePasswordDlg& d) {
             auto* edit = d.findChild<QLineEdit*>(QStringLiteral("password"));
             edit->setFocus();
@@ -1172,7 +1164,7 @@ TEST_F(Frame, AKeyWhoseSaveFailsKeepsTheKeyDialogAndTheKey)
             dialog.reject();
         });
         EXPECT_NE(dialog.Run(), 1) << boxes.texts;
-        EXPECT_TRUE(save->seen);
+        EXPECT_TRUE(save.seen);
         EXPECT_TRUE(password.seen);
         EXPECT_NE(boxes.texts.find("already exists.  Overwrite existing file?"), std::string::npos) << boxes.texts;
         EXPECT_NE(boxes.texts.find("Error Opening Write to File"), std::string::npos) << boxes.texts;
@@ -1404,7 +1396,7 @@ TEST_F(Frame, ADocumentShowsInTheFontChosenFindsOnAndPrintsItsPageNumbers)
             for (int i = 0; i < 150; ++i)
                 more << "note line " << i << "\n";
         }
-        auto open = Choose(jed);
+        widgetstest::FileDialogAnswer open(jed);
         frame.OnCommand(CPromwrightFrame::kOpen);
         QTreeWidgetItem* entry = Find(frame.FileList(), QString::fromStdString(jed));
         ASSERT_NE(entry, nullptr);
@@ -1506,7 +1498,7 @@ TEST_F(Frame, ABitstreamsFramesListUnderItsEntryAndAComponentSelectsItsText)
     const std::string bit = prwtest::MakeBitstream(dir, "a.bit", "PR1-S1", 5);
     Run([&](CPromwrightFrame& frame, PromwrightMainWindow&) {
         frame.OnSelectFileType(1);
-        auto open = Choose(bit);
+        widgetstest::FileDialogAnswer open(bit);
         frame.OnCommand(CPromwrightFrame::kOpen);
         QTreeWidget* list = frame.FileList();
         QTreeWidgetItem* entry = Find(list, QString::fromStdString(bit));

@@ -37,6 +37,7 @@
 #include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"
 #include "widgets/Menus.h"
 #include "widgets/TextView.h"
+#include "widgets/tests/FileDialogAnswer.h"
 
 namespace {
 
@@ -83,13 +84,10 @@ TEST_F(SmallDialogs, FileSettingsKeepsTheDialogOpenAtARefusalAndStoresWhatPassed
             EXPECT_EQ(Child<QLineEdit>(d, "m_pDatabaseEdit")->text().toStdString(), database);
             EXPECT_EQ(Child<QLineEdit>(d, "m_pLogEdit")->text().toStdString(), dir.File("config/state/promwright.log"));
             // The working folder by its Browse button, the database folder typed wrong.
-            shellqt::AnswerNext<QFileDialog> choose([&](QFileDialog& f) {
-                EXPECT_EQ(f.windowTitle(), QStringLiteral("Select Working Directory Path"));
-                f.selectFile(QString::fromStdString(dir.File("work")));
-                static_cast<QDialog&>(f).accept();
-            });
+            widgetstest::FileDialogAnswer choose(dir.File("work"));
             QTest::mouseClick(Child<QPushButton>(d, "m_WorkingButton"), Qt::LeftButton);
-            EXPECT_TRUE(choose.seen);
+            EXPECT_TRUE(choose.Answered());
+            EXPECT_EQ(choose.title, "Select Working Directory Path");
             EXPECT_EQ(Child<QLineEdit>(d, "m_pWorkingEdit")->text().toStdString(), dir.File("work"));
             shellqt::TypeIn(d, "m_pDatabaseEdit", dir.Dir());
             {

@@ -103,7 +103,7 @@ TEST(StaplFilesInUse, SaveAsOverAnotherWindowsDocumentIsRefusedBeforeTheReplaceQ
 {
     Stapl s;
     WriteText(s.b, "ACTION B = P;\r\nPROCEDURE P;\r\nENDPROC;\r\n");
-    inusewin::FileDialogAnswer saveAs(s.a);
+    widgetstest::FileDialogAnswer saveAs(s.a);
     ASSERT_TRUE(inusewin::MenuByKeys(s.frame.get(), Qt::Key_F, Qt::Key_A));
     ASSERT_TRUE(saveAs.seen);
     EXPECT_EQ(saveAs.title, "Save As");

@@ -115,7 +115,7 @@ struct Svf {
 TEST(SvfFilesInUse, SaveAsOverAnotherWindowsDocumentIsRefusedBeforeTheReplaceQuestion)
 {
     Svf s;
-    inusewin::FileDialogAnswer saveAs(s.a);
+    widgetstest::FileDialogAnswer saveAs(s.a);
     ASSERT_TRUE(inusewin::MenuByKeys(s.frame.get(), Qt::Key_F, Qt::Key_A));
     ASSERT_TRUE(saveAs.seen);
     EXPECT_EQ(saveAs.title, "Save As");

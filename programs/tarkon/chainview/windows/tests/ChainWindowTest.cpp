@@ -137,6 +137,7 @@
 #include "widgets/Menus.h"
 #include "widgets/QtText.h"
 #include "widgets/tests/DesktopStandIn.h"
+#include "widgets/tests/FileDialogAnswer.h"
 
 namespace {
 
@@ -1723,12 +1724,7 @@ TEST(DeviceInfoFileDialogs, ASavedNameWithoutExtensionTakesTheDefaultOne)
     QWidget owner;
     chainwindows::WindowDeviceInfoRequests requests(shell.context, &owner);
     const auto chooseTyping = [&](const dialogs::FileRequest& r, const std::string& typed) {
-        shellqt::AnswerNext<QFileDialog> answer([&](QFileDialog& d) {
-            auto* name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            ASSERT_NE(name, nullptr);
-            name->setText(widgets::PathToQt(typed));
-            QTest::keyClick(name, Qt::Key_Return);
-        });
+        widgetstest::FileDialogAnswer answer(typed);
         return requests.ChooseFile(r);
     };
     const std::string out = shell.folder.File("readback");

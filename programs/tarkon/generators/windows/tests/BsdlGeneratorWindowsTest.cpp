@@ -251,9 +251,9 @@ TEST_F(BsdlGeneratorWindows, SaveAsWritesTheSvfStatementOfTheVector)
 std::optional<std::pair<std::string, bool>> ChosenBySaveBox(const std::string& name)
 {
     QWidget owner;
-    inusewin::FileDialogAnswer answer(name);
+    widgetstest::FileDialogAnswer answer(name);
     const auto chosen = generatorwindows::SystemSaveChooser(&owner)(false);
-    EXPECT_TRUE(answer.seen && !answer.stuck) << answer.typed << " | " << answer.stuckText;
+    EXPECT_TRUE(answer.Answered()) << answer.typed;
     return chosen;
 }
 

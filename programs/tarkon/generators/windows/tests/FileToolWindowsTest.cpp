@@ -26,6 +26,7 @@
 #include "widgets/BitGridCtrl.h"
 #include "widgets/CellEditList.h"
 #include "widgets/Combos.h"
+#include "widgets/tests/FileDialogAnswer.h"
 
 namespace {
 
@@ -164,15 +165,12 @@ TEST_F(ToolWindows, TheUesEditorWritesAUsercodeTypedOverTheOneRead)
     EXPECT_EQ(written, after);
 }
 
-// The next file dialog takes path as typed.
-void AnswerFile(const std::string& path)
+// The file dialog that opens answers with path as typed.
+void AnswerFile(const std::string& path, const std::function<void()>& opens)
 {
-    QTimer::singleShot(20, [path] {
-        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(d, nullptr) << "no file dialog";
-        d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(widgets::PathToQt(path));
-        static_cast<QDialog*>(d)->accept();
-    });
+    widgetstest::FileDialogAnswer answer(path);
+    opens();
+    EXPECT_TRUE(answer.Answered()) << path;
 }
 
 // The example's JEDEC file in the security and persistent fields editor:
@@ -191,16 +189,14 @@ TEST_F(ToolWindows, TheSecurityEditorReadsTheExamplesPersistentFuseAndSavesAClic
     Boxes boxes;
     std::string device, read, clicked;
     InNext<dialogwindows::CSecurityFieldsDlg> editor([&](dialogwindows::CSecurityFieldsDlg& d) {
-        AnswerFile(jed);
-        Click(d, "browse");
+        AnswerFile(jed, [&] { Click(d, "browse"); });
         device = widgets::FromQt(Child<widgets::CMultiColumnCombo>(d, "device")->currentText());
         if (Child<QPushButton>(d, "read")->isEnabled())
             Click(d, "read");
         read = persistent(d);
         emit d.findChild<widgets::CBitGridCtrl*>(QStringLiteral("grid"))->cellClicked(1, 0);
         clicked = persistent(d);
-        AnswerFile(copy);
-        d.findChild<QAction*>(QStringLiteral("saveAs"))->trigger();
+        AnswerFile(copy, [&] { d.findChild<QAction*>(QStringLiteral("saveAs"))->trigger(); });
         d.reject();
     });
     frame->Actions().Find(tarkon::cmd::kSecurityEditor)->trigger();
@@ -280,8 +276,7 @@ TEST_F(ToolWindows, TheSecurityEditorShowsEachFamilysLayoutAndPolarity)
         std::vector<std::string> columns, read, reread;
         InNext<dialogwindows::CSecurityFieldsDlg> editor([&](dialogwindows::CSecurityFieldsDlg& d) {
             auto* grid = d.findChild<widgets::CBitGridCtrl*>(QStringLiteral("grid"));
-            AnswerFile(jed);
-            Click(d, "browse");
+            AnswerFile(jed, [&] { Click(d, "browse"); });
             device = widgets::FromQt(Child<widgets::CMultiColumnCombo>(d, "device")->currentText());
             columns = grid->Model().ColumnTitles();
             if (!Child<QPushButton>(d, "read")->isEnabled())
@@ -289,10 +284,8 @@ TEST_F(ToolWindows, TheSecurityEditorShowsEachFamilysLayoutAndPolarity)
             Click(d, "read");
             read = row(d);
             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellCentre(c.click, 0));
-            AnswerFile(copy);
-            d.findChild<QAction*>(QStringLiteral("saveAs"))->trigger();
-            AnswerFile(copy);
-            Click(d, "browse");
+            AnswerFile(copy, [&] { d.findChild<QAction*>(QStringLiteral("saveAs"))->trigger(); });
+            AnswerFile(copy, [&] { Click(d, "browse"); });
             Click(d, "read");
             reread = row(d);
             d.reject();
@@ -330,8 +323,7 @@ TEST_F(ToolWindows, TheSecurityEditorReadsThePartPickedFromTheFuseCountList)
     std::string picked, read, worked, security;
     InNext<dialogwindows::CSecurityFieldsDlg> editor([&](dialogwindows::CSecurityFieldsDlg& d) {
         auto* list = Child<widgets::CMultiColumnCombo>(d, "device");
-        AnswerFile(jed);
-        Click(d, "browse");
+        AnswerFile(jed, [&] { Click(d, "browse"); });
         for (int i = 0; i < list->count(); ++i)
             offered.push_back(widgets::FromQt(list->itemText(i)));
         if (list->count() < 2)
@@ -391,10 +383,7 @@ TEST_F(ToolWindows, TheDataFrameEditorNamesAShippedDeviceAndItsKeysEditCellsAndW
     InNext<dialogwindows::CDataFrameEditorDlg> editor([&](dialogwindows::CDataFrameEditorDlg& d) {
         d.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
-        InNext<QFileDialog> choose([&](QFileDialog& f) {
-            f.selectFile(widgets::PathToQt(rbt));
-            static_cast<QDialog&>(f).accept();
-        });
+        widgetstest::FileDialogAnswer choose(rbt);
         QTest::keyClick(&d, Qt::Key_B, Qt::AltModifier);
         ASSERT_TRUE(WaitFor([&] { return d.windowTitle() == widgets::PathToQt(rbt); }, 10));
         device = Text(d, "device");

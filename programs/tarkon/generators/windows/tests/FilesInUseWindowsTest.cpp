@@ -157,7 +157,7 @@ TEST_F(GeneratorWindow, SaveAsAndEveryGenerateSheetRefuseTheChainsFilesAndAnothe
             {
                 SCOPED_TRACE("File > Save As: " + kind.what + " as " + name.how);
                 Boxes yes(QMessageBox::Ok, QMessageBox::Yes);
-                inusewin::FileDialogAnswer saveAs(name.name);
+                widgetstest::FileDialogAnswer saveAs(name.name);
                 ASSERT_TRUE(inusewin::MenuByKeys(frame.get(), Qt::Key_F, Qt::Key_A));
                 ASSERT_TRUE(WaitFor([&] { return saveAs.seen && QApplication::activeModalWidget() == nullptr; }));
                 ASSERT_EQ(yes.texts.size(), 1u) << yes.All();

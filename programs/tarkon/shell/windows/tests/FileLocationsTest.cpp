@@ -350,9 +350,9 @@ TEST(FileLocationsDialog, TheLogOfAnOpenChainIsRefused)
 // What the log's save box gives back when its user names name in it.
 std::string ChosenBySaveBox(tarkon::CFileLocationsDlg& d, const std::string& name)
 {
-    inusewin::FileDialogAnswer answer(name);
+    widgetstest::FileDialogAnswer answer(name);
     const std::string chosen = d.chooseLog(std::string());
-    EXPECT_TRUE(answer.seen && !answer.stuck) << answer.typed << " | " << answer.stuckText;
+    EXPECT_TRUE(answer.Answered()) << answer.typed;
     return chosen;
 }
 

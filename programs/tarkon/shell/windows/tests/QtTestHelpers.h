@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
@@ -17,6 +18,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "widgets/Combos.h"
@@ -124,9 +126,12 @@ private:
 };
 
 // Acts once, as a user would, on the next modal dialog of type T; its
-// caption is kept.
+// caption is kept. File dialogs have an answerer of their own, which waits
+// for the box to be ready and for it to take the name.
 template <typename T>
 class AnswerNext {
+    static_assert(!std::is_base_of_v<QFileDialog, T>, "answer file dialogs with widgetstest::FileDialogAnswer");
+
 public:
     explicit AnswerNext(std::function<void(T&)> act) : m_act(std::move(act))
     {

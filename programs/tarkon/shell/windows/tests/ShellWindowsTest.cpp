@@ -65,6 +65,7 @@
 #include "widgets/DesktopFiles.h"
 #include "widgets/QtText.h"
 #include "widgets/tests/DesktopStandIn.h"
+#include "widgets/tests/FileDialogAnswer.h"
 
 namespace {
 
@@ -475,16 +476,10 @@ TEST(SupportDialog, SendNamesTheFirstEmptyFieldAndSaveAsWritesTheArchive)
     // The name typed without its extension gets ".zip".
     const std::string archive = f.folder.File("report_saved.zip");
     {
-        shellqt::AnswerNext<QFileDialog> save([&](QFileDialog& d) {
-            auto* name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            ASSERT_NE(name, nullptr);
-            // Set whole: typed key by key, the name's completer takes the Enter.
-            name->setText(widgets::PathToQt(f.folder.File("report_saved")));
-            QTest::keyClick(name, Qt::Key_Return);
-            EXPECT_FALSE(d.isVisible());
-        });
+        widgetstest::FileDialogAnswer save(f.folder.File("report_saved"));
         BoxAnswer answer(QMessageBox::Ok);
         QTest::mouseClick(dialog.findChild<QPushButton*>("SaveAs"), Qt::LeftButton);
+        EXPECT_TRUE(save.Answered());
         EXPECT_EQ(save.title, "Save as Zip File");
         EXPECT_FALSE(std::filesystem::exists(f.folder.File("report_saved")));
         ASSERT_EQ(answer.texts.size(), 1u);

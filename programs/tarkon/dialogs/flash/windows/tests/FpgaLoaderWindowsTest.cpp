@@ -30,6 +30,7 @@
 #include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"
 #include "widgets/BitGridCtrl.h"
 #include "widgets/QtText.h"
+#include "widgets/tests/FileDialogAnswer.h"
 
 namespace {
 
@@ -268,32 +269,14 @@ TEST_F(HardwarePage, TheMergeListsAddFileTakesManyBitstreamsAtOnce)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QString title;
-        QStringList filters, shown;
-        bool seen = false;
-        QTimer::singleShot(0, [&] {
-            QFileDialog* dialog = nullptr;
-            ASSERT_TRUE(QTest::qWaitFor([&] {
-                dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-                return dialog && dialog->isVisible();
-            }, 5000));
-            seen = true;
-            title = dialog->windowTitle();
-            filters = dialog->nameFilters();
-            dialog->setDirectory(QString::fromStdString(deep.string()));
-            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            ASSERT_NE(name, nullptr);
-            if (c.typed.isEmpty()) {
-                dialog->reject();
-                return;
-            }
-            name->setText(c.typed);
-            QTest::keyClick(name, Qt::Key_Return);
+        // The names typed in the folder the box is taken to.
+        widgetstest::FileDialogAnswer answer(widgets::FromQt(c.typed), [&](QFileDialog& d) {
+            d.setDirectory(QString::fromStdString(deep.string()));
         });
         QTest::mouseClick(bar.Button(0), Qt::LeftButton);
-        ASSERT_TRUE(seen);
-        EXPECT_EQ(title, QStringLiteral("Hold Ctrl Key to Select Multiple Bitstream Files"));
-        EXPECT_EQ(filters, QStringList{QStringLiteral("Binary File (*.bit *.bin)")});
+        ASSERT_TRUE(answer.Answered());
+        EXPECT_EQ(answer.title, "Hold Ctrl Key to Select Multiple Bitstream Files");
+        EXPECT_EQ(answer.filters, QStringList{QStringLiteral("Binary File (*.bit *.bin)")});
         Strings items;
         for (int i = 0; i < list.count(); ++i)
             items.push_back(list.ItemText(i));

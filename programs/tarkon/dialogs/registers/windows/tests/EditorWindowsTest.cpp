@@ -39,6 +39,7 @@
 #include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"
 #include "widgets/BitGridCtrl.h"
 #include "widgets/HexEditCtrl.h"
+#include "widgets/tests/FileDialogAnswer.h"
 
 namespace {
 
@@ -110,13 +111,10 @@ TEST_F(EditorWindows, ControlRegister0OfTheToolsMenuReadsEditsAndSavesADataFileB
         const auto closeAtEnd = qScopeGuard([&d] { d.reject(); });
         d.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
-        AnswerNext<QFileDialog> open([&](QFileDialog& f) {
-            browseTitle = widgets::FromQt(f.windowTitle());
-            f.selectFile(widgets::PathToQt(isc));
-            static_cast<QDialog&>(f).accept();
-        });
+        widgetstest::FileDialogAnswer open(isc);
         QTest::keyClick(&d, Qt::Key_B, Qt::AltModifier);
         ASSERT_TRUE(shellqt::WaitFor([&] { return open.seen && d.windowTitle() == widgets::PathToQt(isc); }, 10));
+        browseTitle = open.title;
         device = widgets::FromQt(Child<QComboBox>(d, "device")->currentText());
         d.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
@@ -130,11 +128,7 @@ TEST_F(EditorWindows, ControlRegister0OfTheToolsMenuReadsEditsAndSavesADataFileB
             QTest::keyClick(grid, Qt::Key_Right);
         QTest::keyClick(grid, Qt::Key_Space);
         // Save As from the Write button's menu, a name without its extension.
-        AnswerNext<QFileDialog> save([&](QFileDialog& f) {
-            saveTitle = widgets::FromQt(f.windowTitle());
-            f.selectFile(widgets::PathToQt(s.File("copy")));
-            static_cast<QDialog&>(f).accept();
-        });
+        widgetstest::FileDialogAnswer save(s.File("copy"));
         // The menu runs its own loop: its letter is pressed from a timer.
         QTimer menuKey;
         menuKey.setInterval(5);
@@ -148,6 +142,7 @@ TEST_F(EditorWindows, ControlRegister0OfTheToolsMenuReadsEditsAndSavesADataFileB
         QTest::keyClick(&d, Qt::Key_Down, Qt::AltModifier);
         ASSERT_TRUE(shellqt::WaitFor([&] { return save.seen && s.LastBox() == "Write to file successful.\r\n"; }, 10))
             << s.LastBox();
+        saveTitle = save.title;
     });
     openers.open(&owner, tarkon::cmd::kControlRegister0);
     ASSERT_TRUE(editor.seen);

@@ -535,9 +535,9 @@ TEST_F(DialogWindows, AProtectionKeyFileWithoutAPasswordIsNeitherWrittenNorRead)
 // What the key dialog's save box gives back when its user names name in it.
 std::string ChosenBySaveBox(const std::function<std::string(bool)>& chooseFile, const std::string& name)
 {
-    inusewin::FileDialogAnswer answer(name);
+    widgetstest::FileDialogAnswer answer(name);
     const std::string chosen = chooseFile(true);
-    EXPECT_TRUE(answer.seen && !answer.stuck) << answer.typed << " | " << answer.stuckText;
+    EXPECT_TRUE(answer.Answered()) << answer.typed;
     return chosen;
 }
 
