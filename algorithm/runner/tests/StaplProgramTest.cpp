@@ -212,8 +212,8 @@ TEST_F(StaplProgramTest, TheReadsCaptureWhatTheyShiftOutAndGoOnToTheirExit)
             const std::string leave = "IRSCAN 8, $EF;\nWAIT\tIDLE,\t3 CYCLES;\nSTATE\tIDLE;\n";
             if (complete) {
                 // A long list of functions goes on a new line after every fifth.
-                EXPECT_THAT(p.text, HasSubstr("= fnInit, fnCheckID, fnEnable, fnReadBack, fnSave, fnExit, "
-                                              "\n\t\t\t\t\tDO_EXIT_QOR;\n"))
+                EXPECT_THAT(p.text, HasSubstr("= fnInit, fnCheckID, fnEnable, fnReadBack, fnCaptureUsercode, "
+                                              "fnSaveWithUsercode, \n\t\t\t\t\tfnExit, DO_EXIT_QOR;\n"))
                     << what;
                 EXPECT_THAT(Between(p.text, "PROCEDURE fnExit", "ENDPROC;"), HasSubstr(leave)) << what;
             } else {
