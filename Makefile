@@ -33,10 +33,13 @@ TEST_PHASES = $(CTEST) -LE "integration|window" && $(CTEST) -L window -LE integr
 test: build
 	cd $(BUILD) && $(WATCH) sh -c '$(TEST_PHASES)'
 
-# The window tests as CI runs them besides: each again until it fails, up to
-# three times, then once more while every core is kept busy.
+# The window tests as CI runs them besides: the offscreen ones again until
+# one fails, up to three times, then every window test (the stories on their
+# displays too) once more while every core is kept busy. The stories' three
+# rounds would cost CI a quarter of an hour; the loaded round is where a story
+# meets a race.
 window-stress: build
-	cd $(BUILD) && $(WATCH) sh -c '$(CTEST) -L window --repeat until-fail:3 && $(CURDIR)/scripts/cpu-burn $(CTEST) -L window'
+	cd $(BUILD) && $(WATCH) sh -c '$(CTEST) -L window -LE integration --repeat until-fail:3 && $(CURDIR)/scripts/cpu-burn $(CTEST) -L window'
 
 bench: build
 	@for b in $(BUILD)/bin/bench_*; do echo "== $$b"; $$b; done
