@@ -146,6 +146,13 @@ TEST_F(RunEndings, EveryProgramEndsByTheFailuresItMet)
          "There are errors (see log file for more details).",
          "",
          -11},
+        // A stored operation the flash does not offer runs nothing: no success.
+        {"tarkonFlashOperationNotOffered",
+         {kBin + "/tarkon", "-if", FlashChain("SPI Flash Verify", false), "-ct", "sim", "-o"},
+         {spiFlashBoard},
+         unsuccessful,
+         "",
+         -11},
         {"tarkonFlashPassesPassingOverNothing",
          {kBin + "/tarkon", "-if", FlashChain("SPI Flash Erase,Program,Verify", true), "-ct", "sim", "-o"},
          {spiFlashBoard},

@@ -316,8 +316,20 @@ bool ChainEngine::PrepareFlashOf(LoaderFlash& job, int index, int& result)
     if (size < 1) {
         if (flashprep::RunsWithoutData(job.operation))
             size = flashprep::DeviceBytes(flash->GetDeviceSize());
-        else if (job.operation != "Verify ID")
-            return false; // nothing to run without data; the result stays
+        else if (IsBypassInst(job.operation.c_str()))
+            return false; // nothing to run; the result stays
+        else if (job.operation != "Verify ID") {
+            // An operation that neither reads data nor runs without it is none
+            // the flash offers: running nothing would end as a success.
+            const std::string text =
+                "The flash " + Text(flash->GetName()) + " offers no operation \"" + own + "\".";
+            Mark(job.row, "FAIL", chainview::kImageFail);
+            DisplayMessage(m_context, "\r\n\t" + text + "\r\n");
+            DisplayMessage(m_context, flashprep::kOperationFailed);
+            tarkon::NoteRunEnding(m_context, text);
+            result = engine::kFailed;
+            return false;
+        }
     }
     job.size = size;
     m_context.g_nProgressRange = static_cast<int>(std::min<std::uint64_t>(size, 0x7FFFFFFF));
