@@ -510,6 +510,14 @@ int StaplProgram::ReadAll()
         return kSyntax;
     }
     size_t pos = 0;
+    {
+        // A byte-order mark an editor put before the text is no part of
+        // the first statement (the CRC still covers its bytes, as the
+        // file holds them).
+        char a = 0, b = 0, c = 0;
+        if (text.At(0, a) && text.At(1, b) && text.At(2, c) && a == '\xEF' && b == '\xBB' && c == '\xBF')
+            pos = 3;
+    }
     int line = 1;
     int block = -1, blockLine = 0;
     bool sawProcedure = false;

@@ -142,6 +142,13 @@ int StaplRun::InitRun(const RunRequest& request)
     m_done = false;
     m_exitCode = 0;
     m_errorLine = 0;
+    if (m_program.StatementCount() == 0) {
+        // An empty file, or one of comments alone (one cut short or saved
+        // blank), holds nothing to run: ended before its first statement,
+        // not run to its end.
+        m_errorLine = 1;
+        return kUnexpectedEnd;
+    }
     if (m_program.Jam1()) {
         r.pc = 0;
     } else {

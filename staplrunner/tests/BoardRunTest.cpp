@@ -406,6 +406,21 @@ TEST_F(QorStaplOnBoard, ChainPaddingReachesTheSvfFile)
     svftest::CheckWrittenSvf(Path("chain.svf"), WriteFile("board.json", ChainBoardFor(program)), Path("dump.json"));
 }
 
+// A file that holds no statement (saved blank, or cut to its comments)
+// is refused before the cable, never told as run.
+TEST_F(QorStaplOnBoard, AFileWithoutAStatementStopsBeforeTheCable)
+{
+    UseBoard(sim::DefaultBoardText());
+    for (const char* text : {"", "' a program still to come\r\n\r\n"}) {
+        SCOPED_TRACE(text);
+        std::filesystem::remove(Path("run.log"));
+        EXPECT_EQ(Play(WriteFile("blank.stp", text), "PROGRAM"), kQorStaplError + stapl::kUnexpectedEnd);
+        EXPECT_NE(ReadText(Path("run.log")).find("Error on line 1: unexpected end of file"), std::string::npos)
+            << ReadText(Path("run.log"));
+    }
+    EXPECT_NE(board->DumpState().find("\"risingEdges\": 0"), std::string::npos);
+}
+
 TEST_F(QorStaplOnBoard, AChangedFileStopsBeforeTheCable)
 {
     const auto file = SharedFile();

@@ -65,6 +65,11 @@ TEST(ProgramFile, ReadsAsTheTextInMemory)
                "L1:\tPRINT \"a  b\", i;\nBOOLEAN v[8] = $ab;\nGOTO L1 ;\nENDPROC;\nCRC 1234;\n";
     }
     ExpectFileAsRead(path);
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "\xEF\xBB\xBF" << "ACTION A = P;\r\nPROCEDURE P;\r\nPRINT 1;\r\nENDPROC;\r\n";
+    }
+    ExpectFileAsRead(path);
     std::filesystem::remove_all(dir);
 #ifdef TARKON_TESTDATA_DIR
     const std::filesystem::path real = std::filesystem::path(TARKON_TESTDATA_DIR) / "stapl";
@@ -274,6 +279,13 @@ TEST(Crc, MatchesWhatTheEditorWrites)
     std::snprintf(crc, sizeof crc, "crc\r\n%.4X ;", CrcOf(lookalikes + "\t"));
     EXPECT_EQ(Loaded(lookalikes + "\t" + crc).CheckCrc(expected, actual), 0);
     EXPECT_EQ(actual, CrcOf(lookalikes + "\t")) << "the text before the word, its blank too";
+    // A byte-order mark is passed over by the statements, not by the CRC,
+    // which covers the file's bytes as the editor sums them.
+    const std::string marked = "\xEF\xBB\xBF" + body;
+    std::snprintf(crc, sizeof crc, "CRC %.4X;", CrcOf(marked));
+    const auto withMark = Loaded(marked + crc + "\r\n");
+    EXPECT_EQ(withMark.CheckCrc(expected, actual), 0);
+    EXPECT_EQ(withMark.StatementText(0).rfind("NOTE ", 0), 0u);
 }
 
 TEST(Aca, DecodesWhatTheWriterCompresses)

@@ -14,6 +14,7 @@ namespace {
 struct Outcome {
     int code = -100;
     int exitCode = -100;
+    int errorLine = -1;
     std::string messages;
     std::string trace;
     std::vector<std::string> ops;
@@ -41,6 +42,7 @@ Outcome RunProgram(const std::string& text, stapl::RunRequest request = {}, stap
     if (o.code == 0)
         o.code = run.Go();
     o.exitCode = run.ExitCode();
+    o.errorLine = run.ErrorLine();
     o.messages = out.messages;
     o.trace = out.trace;
     o.ops = tap.lines;
@@ -405,6 +407,39 @@ TEST(Scans, Jam1HasNoFrequency)
     const Outcome o = RunProgram("FREQUENCY 100;\nEXIT 0;\n");
     EXPECT_EQ(o.code, stapl::kSyntax);
     EXPECT_TRUE(std::none_of(o.ops.begin(), o.ops.end(), [](const std::string& op) { return op.rfind("FREQUENCY", 0) == 0; }));
+}
+
+// A UTF-8 byte-order mark, as some editors save one, before whatever the
+// file begins with: the program runs as without it, and a fault behind it
+// is told on its own line.
+TEST(Files, AByteOrderMarkBeforeTheProgramIsPassedOver)
+{
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::string program = stapltest::OneProcedure("DRSCAN 8, $A5;\n");
+    for (const std::string& begin : {std::string(), std::string("NOTE \"K\" \"V\";\n"), std::string("' c\n"),
+                                     std::string("\r\n")}) {
+        SCOPED_TRACE(begin);
+        const Outcome o = RunProgram(bom + begin + program);
+        EXPECT_EQ(o.code, 0);
+        EXPECT_NE(std::find(o.ops.begin(), o.ops.end(), "SDR 8 TDI(A5)"), o.ops.end());
+    }
+    const Outcome bad = RunProgram(bom + stapltest::OneProcedure("PRINT 1;\nFOO;\n"));
+    EXPECT_EQ(bad.code, stapl::kSyntax);
+    EXPECT_EQ(bad.errorLine, 4);
+}
+
+// A file with no statement at all (empty, blank, comments alone) has
+// nothing to run: it is refused, never told as run to its end.
+TEST(Files, AProgramWithoutAStatementIsRefused)
+{
+    for (const char* text : {"", "\n\n \t\n", "' only a comment", "' one\r\n' two\r\n"}) {
+        SCOPED_TRACE(text);
+        const Outcome o = RunProgram(text);
+        EXPECT_EQ(o.code, stapl::kUnexpectedEnd);
+        EXPECT_EQ(o.errorLine, 1);
+        EXPECT_TRUE(o.ops.empty());
+    }
+    EXPECT_EQ(RunProgram("EXIT 0;").code, 0) << "one statement is a program";
 }
 
 TEST(Scans, RangeOfAnotherLengthIsABoundsError)

@@ -490,6 +490,26 @@ TEST(ProgrammingRun, AStaplDeviceInTheChainProgramsTheBoard)
     EXPECT_NE(failed.output.find("Operation: Unsuccessful"), std::string::npos) << failed.output;
 }
 
+// The STAPL file as an editor may leave it: saved with a byte-order mark it
+// programs U3; saved with nothing but a comment it fails the device.
+TEST(ProgrammingRun, AStaplFileWithAByteOrderMarkOrWithoutAStatement)
+{
+    shelltest::TempFolder folder("stapl");
+    const std::string chain = folder.File("stapl.xcf");
+    shelltest::WriteText(chain, stapltest::StaplChain(shelltest::ReadText(kSource + "/" + kExampleChain)));
+    shelltest::WriteText(folder.File("u3.stp"), "\xEF\xBB\xBF" + stapltest::U3StaplProgram());
+    const Finished marked = RunTarkon(folder, {"-infile", chain, "-cabletype", "sim", "-o"});
+    EXPECT_EQ(marked.code, 0) << marked.output;
+    ASSERT_TRUE(marked.board.is_object()) << marked.output;
+    EXPECT_EQ(marked.board["devices"][2]["fuseRows"].get<std::vector<std::string>>(), stapltest::kStaplRows);
+
+    shelltest::WriteText(folder.File("u3.stp"), "' the program is still to come\r\n");
+    const Finished blank = RunTarkon(folder, {"-infile", chain, "-cabletype", "sim", "-o"});
+    EXPECT_EQ(blank.code, -11) << blank.output;
+    EXPECT_NE(blank.output.find("Error on line 1: unexpected end of file"), std::string::npos) << blank.output;
+    EXPECT_NE(blank.output.find("Operation: Unsuccessful."), std::string::npos) << blank.output;
+}
+
 namespace {
 
 // A chain of the EBR part of sim/boards/ebr.json with its data file and,
