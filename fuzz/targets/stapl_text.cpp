@@ -26,10 +26,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const widgets::SaveImage image = b.BuildSaveImage(b.GetLineEndMode());
     const int crcLine = staplstepper::FindCrcStatementLine(bytes, image.lineStarts);
     const std::size_t at = crcLine < 0 ? bytes.size() : image.lineStarts[static_cast<std::size_t>(crcLine)];
-    char statement[16];
-    std::snprintf(statement, sizeof statement, "CRC %.4X;", staplstepper::StaplTextCrc(bytes.substr(0, at)));
     fuzz::Require(image.text.compare(0, at, bytes, 0, at) == 0, "the bytes before the CRC statement stay");
-    fuzz::Require(image.text.compare(at, 9, statement) == 0,
+    // A new statement goes on a line of its own: after a last line without
+    // its line end, one is added, and the CRC covers it.
+    std::string before = bytes.substr(0, at);
+    if (crcLine < 0 && !before.empty() && !before.ends_with(image.lineEnd))
+        before += image.lineEnd;
+    fuzz::Require(image.text.compare(0, before.size(), before) == 0, "a new statement starts a line");
+    char statement[16];
+    std::snprintf(statement, sizeof statement, "CRC %.4X;", staplstepper::StaplTextCrc(before));
+    fuzz::Require(image.text.compare(before.size(), 9, statement) == 0,
                   "the statement holds the CRC of the bytes before it");
 
     // Everything deleted and undone, the input inserted and undone.
