@@ -75,7 +75,9 @@ int XFPBitstreamFile::OpenFile(const char* path)
     CloseFile();
     if (path == nullptr)
         return kErrOpen;
-    const char* dot = std::strrchr(path, '.');
+    // The extension is the file name's: a dot in a folder's name is none.
+    const char* slash = std::strrchr(path, '/');
+    const char* dot = std::strrchr(slash != nullptr ? slash + 1 : path, '.');
     if (dot == nullptr)
         return kErrOpen;
     const Extension* ext = nullptr;

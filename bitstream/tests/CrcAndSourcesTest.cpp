@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -210,6 +211,10 @@ TEST(BitstreamFile, ExtensionsDecideFormAndKind)
     XFPBitstreamFile f;
     WriteBytes(dir.Path("noext"), {0x31});
     EXPECT_EQ(f.OpenFile(dir.Path("noext").c_str()), XFPBitstreamFile::kErrOpen);
+    // A dot in a folder's name gives the file no extension.
+    std::filesystem::create_directory(dir.Path("dotted.bit"));
+    WriteBytes(dir.Path("dotted.bit/noext"), {0x31});
+    EXPECT_EQ(f.OpenFile(dir.Path("dotted.bit/noext").c_str()), XFPBitstreamFile::kErrOpen);
     WriteBytes(dir.Path("a.txt"), {0x31});
     EXPECT_EQ(f.OpenFile(dir.Path("a.txt").c_str()), XFPBitstreamFile::kErrExtension);
     EXPECT_EQ(f.OpenFile(dir.Path("absent.bit").c_str()), XFPBitstreamFile::kErrOpen);
