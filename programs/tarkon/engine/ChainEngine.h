@@ -786,6 +786,8 @@ private:
     LoaderOutcome ConversionFailed(LoaderFlash& job, int& result);
     LoaderOutcome EvaluateFlashRun(LoaderFlash& job, LoaderParsers* parsers, bool verifyId, int result);
     bool FlashStopRequested();
+    // Tells that the flash offers no such operation, and ends the run on it.
+    void NotOffered(XcfFlashDevice& flash, const std::string& operation);
     void MarkProjectModified(bool refresh);
     int TurboFlashChain(XcfFPGALoader& loader, const engine::HeaderTrailer& frame, bool start, bool end);
     int SequentialFlashChain(XcfFPGALoader& loader, const engine::HeaderTrailer& frame, bool start, bool end);

@@ -196,9 +196,21 @@ ChainEngine::ChainFlashOutcome ChainEngine::RunChainFlash(XcfFPGALoader& loader,
     if (IsParallelFlashDevice(flash->GetFamilyName()) == 2 && size > 0)
         --size;
     if (size < 1) {
-        if (!flashprep::RunsWithoutData(job.operation))
-            return ChainFlashOutcome::kEnd; // nothing to run; the result stays
-        size = flashprep::DeviceBytes(flash->GetDeviceSize());
+        switch (flashprep::RunWithoutData(job.operation)) {
+        case flashprep::WithoutData::kWholeDevice:
+            size = flashprep::DeviceBytes(flash->GetDeviceSize());
+            break;
+        case flashprep::WithoutData::kPassOver:
+            return ChainFlashOutcome::kNext;
+        case flashprep::WithoutData::kAsItIs:
+            // The last flash's PROGRAMN toggle: no script of a flash chain
+            // runs it, and no flash follows.
+            return ChainFlashOutcome::kEnd;
+        case flashprep::WithoutData::kNotOffered:
+            NotOffered(*flash, own);
+            result = engine::kFailed;
+            return ChainFlashOutcome::kEnd;
+        }
     }
     m_context.g_nProgressRange = static_cast<int>(std::min<std::uint64_t>(size, 0x7FFFFFFF));
     m_context.g_nProgressAddress = static_cast<int>(flash->GetAddressBase());

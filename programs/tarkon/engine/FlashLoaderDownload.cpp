@@ -314,19 +314,17 @@ bool ChainEngine::PrepareFlashOf(LoaderFlash& job, int index, int& result)
     if (IsParallelFlashDevice(flash->GetFamilyName()) == 2 && size > 0)
         --size;
     if (size < 1) {
-        if (flashprep::RunsWithoutData(job.operation))
+        switch (flashprep::RunWithoutData(job.operation)) {
+        case flashprep::WithoutData::kWholeDevice:
             size = flashprep::DeviceBytes(flash->GetDeviceSize());
-        else if (IsBypassInst(job.operation.c_str()))
+            break;
+        case flashprep::WithoutData::kPassOver:
             return false; // nothing to run; the result stays
-        else if (job.operation != "Verify ID") {
-            // An operation that neither reads data nor runs without it is none
-            // the flash offers: running nothing would end as a success.
-            const std::string text =
-                "The flash " + Text(flash->GetName()) + " offers no operation \"" + own + "\".";
+        case flashprep::WithoutData::kAsItIs:
+            break;
+        case flashprep::WithoutData::kNotOffered:
             Mark(job.row, "FAIL", chainview::kImageFail);
-            DisplayMessage(m_context, "\r\n\t" + text + "\r\n");
-            DisplayMessage(m_context, flashprep::kOperationFailed);
-            tarkon::NoteRunEnding(m_context, text);
+            NotOffered(*flash, own);
             result = engine::kFailed;
             return false;
         }
@@ -336,6 +334,14 @@ bool ChainEngine::PrepareFlashOf(LoaderFlash& job, int index, int& result)
     m_context.g_nProgressAddress = static_cast<int>(flash->GetAddressBase());
     m_context.g_bStopRequested = false;
     return true;
+}
+
+void ChainEngine::NotOffered(XcfFlashDevice& flash, const std::string& operation)
+{
+    const std::string text = flashprep::NotOfferedText(Text(flash.GetName()), operation);
+    DisplayMessage(m_context, "\r\n\t" + text + "\r\n");
+    DisplayMessage(m_context, flashprep::kOperationFailed);
+    tarkon::NoteRunEnding(m_context, text);
 }
 
 // A stop asked for by Escape, by the address window or for the whole run (a

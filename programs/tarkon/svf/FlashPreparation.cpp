@@ -147,6 +147,23 @@ bool RunsWithoutData(const std::string& core)
     return false;
 }
 
+WithoutData RunWithoutData(const std::string& core)
+{
+    if (RunsWithoutData(core))
+        return WithoutData::kWholeDevice;
+    if (IsBypassInst(core.c_str()))
+        return WithoutData::kPassOver;
+    // The scripts run these with no data at all.
+    if (core == "Verify ID" || core == "Toggle_ProgramN")
+        return WithoutData::kAsItIs;
+    return WithoutData::kNotOffered;
+}
+
+std::string NotOfferedText(const std::string& flash, const std::string& operation)
+{
+    return "The flash " + flash + " offers no operation \"" + operation + "\".";
+}
+
 std::uint64_t DeviceBytes(std::uint32_t code)
 {
     if (code == 512)

@@ -40,6 +40,14 @@ inline bool IsChecksumOperation(const std::string& name)
 }
 // Core operations that run over the whole device when there is no data.
 bool RunsWithoutData(const std::string& core);
+// What a flash's operation does when it has no data: it runs over the whole
+// device, runs as it is (Verify ID, Toggle_ProgramN), passes the flash over (Bypass), or is
+// none the flash offers, which must fail: running nothing would end as a
+// success.
+enum class WithoutData { kWholeDevice, kAsItIs, kPassOver, kNotOffered };
+WithoutData RunWithoutData(const std::string& core);
+// The words that name an operation the flash does not offer.
+std::string NotOfferedText(const std::string& flash, const std::string& operation);
 
 // Bytes of a flash by its size code: 512 is 64 KiB, 513 64 MiB, any other
 // n is n Mbit.

@@ -490,6 +490,30 @@ TEST_F(LiveFlashChain, OneRunWithAMissingDataFileFailsBeforeAnythingIsWritten)
         << r.Pane();
 }
 
+// A flash's operation that needs no data runs, and the flashes after it
+// follow; one the flash does not offer fails the run by name: neither may end
+// the chain early as a success that ran nothing.
+struct WithoutDataCase {
+    const char* operation;
+    bool offered;
+};
+class LiveFlashChainWithoutData : public LiveFlashChain, public ::testing::WithParamInterface<WithoutDataCase> {};
+
+TEST_P(LiveFlashChainWithoutData, AFirstFlashRunsOrFailsByNameAndNeverEndsTheChainUnseen)
+{
+    const WithoutDataCase& c = GetParam();
+    Chain(false);
+    loader->GetFlashChainInfo()->GetDevice(0)->SetOperation(c.operation);
+    EXPECT_EQ(Download(), c.offered ? engine::kRunSucceeded : engine::kRunWithErrors) << r.Pane();
+    EXPECT_EQ(Flash(1, second.size()) == second, c.offered) << "the second flash programmed after it\n" << r.Pane();
+    const std::string named = "The flash simspi8 offers no operation \"" + std::string(c.operation) + "\".";
+    EXPECT_EQ(r.Pane().find(named) != std::string::npos, !c.offered) << r.Pane();
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, LiveFlashChainWithoutData,
+                         ::testing::Values(WithoutDataCase{"SPI Flash Blank Check", true},
+                                           WithoutDataCase{"SPI Flash Verify", false}));
+
 TEST_F(LiveFlashChain, ChecksumsOfTheChainMatchAnIndependentSum)
 {
     Chain(false);
