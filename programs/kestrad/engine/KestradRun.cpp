@@ -127,8 +127,11 @@ int CDeviceSetupPanel::Download()
     // gets here. The window clears it once its run has ended.
     m_record.Clear();
     if (!project) {
+        // A run of nothing is no pass: the user is told what is missing.
+        Report(kestrad::Framed("Please setup the expected chain configuration."));
+        m_record.Note(bkit::RunFailure::kFailed);
         EndOfRun();
-        return 1;
+        return 0;
     }
     // A read-back into a file in use is refused before the cable moves.
     if (!CheckRunOutputs()) {

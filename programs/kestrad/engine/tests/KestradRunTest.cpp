@@ -631,6 +631,19 @@ TEST_F(KestradRun, AFailingVerifyFailsTheRun)
     EXPECT_EQ(p.hardware.status, "FAILED");
 }
 
+TEST_F(KestradRun, ADownloadWithoutAProjectFailsAndSaysWhatIsMissing)
+{
+    kestradtest::Panel q;
+    ASSERT_EQ(q.panel->Project(), nullptr);
+    EXPECT_EQ(q.panel->Download(), 0) << q.Pane();
+    EXPECT_NE(q.Pane().find("\r\n\tPlease setup the expected chain configuration.\r\n"), std::string::npos)
+        << q.Pane();
+    EXPECT_EQ(q.Pane().find("Operation: Successful."), std::string::npos) << q.Pane();
+    EXPECT_NE(q.Pane().find("Operation: Unsuccessful."), std::string::npos) << q.Pane();
+    EXPECT_EQ(q.hardware.status, "FAILED");
+    EXPECT_NE(q.panel->ExitCode(), 0);
+}
+
 TEST_F(KestradRun, ProgrammingWithoutADataFileIsRefusedBeforeTheCable)
 {
     Use("", "Erase,Program,Verify");
