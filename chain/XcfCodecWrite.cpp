@@ -302,7 +302,12 @@ void WriteLoaderDevice(XcfText& w, const XcfChainDev& d, const XcfFPGADevice* fp
     w.Close(4, "Device");
 }
 
-void WriteFlashDevice(XcfText& w, const XcfFlashDevice& f)
+// A device of the flash chain ends with its ReInitialize line, by which the
+// reader places it in the chain; the loader's own flash, outside any chain,
+// has the line only when its flag is set, so that it reads back as the
+// loader's flash, programmed from the loader's file, and not as a chain
+// device of a file of its own.
+void WriteFlashDevice(XcfText& w, const XcfFlashDevice& f, bool inChain)
 {
     const XcfChainDev& base = f;
     const int t = 5;
@@ -329,7 +334,10 @@ void WriteFlashDevice(XcfText& w, const XcfFlashDevice& f)
     w.FlagIf(t, "WEConnect", f.IsWEConnect());
     w.FlagIf(t, "BUSYConnect", f.IsBUSYConnect());
     w.FlagIf(t, "Secure", f.IsSecure());
-    w.Flag(t, "ReInitialize", f.IsReinitialize());
+    if (inChain)
+        w.Flag(t, "ReInitialize", f.IsReinitialize());
+    else
+        w.FlagIf(t, "ReInitialize", f.IsReinitialize());
     w.Close(4, "Device");
     w.Close(3, "FlashDevice");
 }
@@ -351,9 +359,9 @@ void WriteLoader(XcfText& w, const XcfFPGALoader& loader, Encode encode)
     // empty chain: the device is written then, or a save would lose it.
     if (const XcfFlashChain* chain = loader.GetFlashChainInfo(); chain && chain->GetDeviceCount() > 0) {
         for (int i = 0; i < chain->GetDeviceCount(); ++i)
-            WriteFlashDevice(w, *chain->GetDevice(i));
+            WriteFlashDevice(w, *chain->GetDevice(i), true);
     } else if (const XcfFlashDevice* flash = loader.GetFlashDeviceInfo()) {
-        WriteFlashDevice(w, *flash);
+        WriteFlashDevice(w, *flash, false);
     }
     if (const XcfFPGADevice* fpga = loader.GetFPGADeviceInfo()) {
         w.Open(3, "FPGADevice");

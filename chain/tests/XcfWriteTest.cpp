@@ -98,9 +98,11 @@ TEST(XcfWrite, AModelBuiltInCodeSurvivesWriteAndRead)
     EXPECT_STREQ(back->GetDeviceOption()->GetUSERCODE(), "it's");
     EXPECT_STREQ(back->GetActionList()->GetAction(0)->GetActionName(), "a \"quoted\" & <odd> action");
     EXPECT_STREQ(back->GetActionList()->GetAction(0)->GetProcedureName(0), "p&q");
+    // The lone flash reads back as the loader's own, outside any chain.
     const XcfFPGALoader* l = back->GetFPGALoader();
-    ASSERT_TRUE(l && l->GetFlashChainInfo() && l->GetFlashChainInfo()->GetDeviceCount() == 1);
-    EXPECT_STREQ(l->GetFlashChainInfo()->GetDevice(0)->GetName(), "lone flash");
+    ASSERT_TRUE(l && l->GetFlashDeviceInfo());
+    EXPECT_STREQ(l->GetFlashDeviceInfo()->GetName(), "lone flash");
+    EXPECT_TRUE(l->GetFlashChainInfo() == nullptr || l->GetFlashChainInfo()->GetDeviceCount() == 0);
     EXPECT_EQ(l->GetFPGADeviceInfo()->Get_LocalFPGAChain()[0].GetName(), "n\"a\"me");
     EXPECT_EQ(l->GetFPGADeviceInfo()->Get_LocalFPGAChain()[0].GetFile(), "f<i>le");
     EXPECT_EQ(p->GetOptions()->IsQORENConnect(), 1);
@@ -218,15 +220,16 @@ TEST(XcfWrite, LayoutOfSmallProjects)
 
 TEST(XcfWrite, TheFlashChainDecidesWhichFlashDevicesAreWritten)
 {
-    // Count of "<FlashDevice>" and the names in the order written.
-    const auto flashes = [](const std::string& text) {
+    // The names in the order written; a device of the chain ends with its
+    // ReInitialize line, the loader's own flash outside a chain has none.
+    const auto flashes = [](const std::string& text, bool inChain) {
         std::vector<std::string> names;
         for (size_t at = text.find("<FlashDevice>"); at != std::string::npos; at = text.find("<FlashDevice>", at + 1)) {
             const size_t name = text.find("<Name>", at) + 6;
             names.push_back(text.substr(name, text.find("</Name>", name) - name));
             const size_t close = text.find("</FlashDevice>", at);
-            EXPECT_NE(text.rfind("<ReInitialize value=", close), std::string::npos);
-            EXPECT_GT(text.rfind("<ReInitialize value=", close), text.rfind("<Name>", close));
+            const size_t line = text.rfind("<ReInitialize value=", close);
+            EXPECT_EQ(line != std::string::npos && line > at, inChain) << text.substr(at, close - at);
         }
         return names;
     };
@@ -236,12 +239,23 @@ TEST(XcfWrite, TheFlashChainDecidesWhichFlashDevicesAreWritten)
     loader->NewFLASHDevice()->SetName("own");
     XcfFlashChain* chain = loader->NewFlashChain();
     // An empty chain (a file's device without its ReInitialize flag): the
-    // loader's own device.
-    EXPECT_EQ(flashes(WriteToText(project)), (std::vector<std::string>{"own"}));
+    // loader's own device, which reads back as the loader's own again, not
+    // as a device of the chain.
+    EXPECT_EQ(flashes(WriteToText(project), false), (std::vector<std::string>{"own"}));
+    {
+        TempDir dir;
+        ASSERT_EQ(WriteChainFile(&project, (dir / "own.xcf").string()), 0);
+        const ReadResult r = ReadChainFile((dir / "own.xcf").string());
+        ASSERT_EQ(r.rc, 0) << (r.errors.empty() ? "" : r.errors.front());
+        const XcfFPGALoader* back = r.project->GetChain(0)->GetDevice(0)->GetFPGALoader();
+        ASSERT_TRUE(back && back->GetFlashDeviceInfo());
+        EXPECT_STREQ(back->GetFlashDeviceInfo()->GetName(), "own");
+        EXPECT_TRUE(back->GetFlashChainInfo() == nullptr || back->GetFlashChainInfo()->GetDeviceCount() == 0);
+    }
 
     for (const char* name : {"f1", "f2", "f3"})
         chain->NewDevice()->SetName(name);
-    EXPECT_EQ(flashes(WriteToText(project)), (std::vector<std::string>{"f1", "f2", "f3"}));
+    EXPECT_EQ(flashes(WriteToText(project), true), (std::vector<std::string>{"f1", "f2", "f3"}));
 }
 
 TEST(XcfWrite, PinsWhoseNamesThePinSettingCannotHoldAreLeftOut)

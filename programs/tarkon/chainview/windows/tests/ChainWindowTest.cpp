@@ -5008,10 +5008,19 @@ TEST_F(ChainWindowStory, TheShippedFlashChainsSavedAsTheyOpenedStillProgramTheir
         ASSERT_TRUE(fs::exists(saved)) << Pane(w);
         EXPECT_NE(shelltest::ReadText(saved).find("<FlashDevice>"), std::string::npos) << shelltest::ReadText(saved);
         const platform::test::ScopedEnv board("TARKON_SIM_BOARD", (kSource + "/" + c.board).c_str());
+        const std::string dump = folder + "/state_" + c.chain + ".json";
+        const platform::test::ScopedEnv state("TARKON_SIM_DUMP", dump.c_str());
         std::string output;
         const rules::ProcessResult run = rules::RunProcess(std::string(TARKON_BIN_DIR) + "/tarkon",
                                                            {"-infile", saved, "-cabletype", "SIM"}, folder, output);
         EXPECT_TRUE(run.Succeeded()) << output;
+        // A success that programmed nothing is none: some flash took pages.
+        const std::string board_state = fs::exists(dump) ? shelltest::ReadText(dump) : "";
+        unsigned long pages = 0;
+        const std::string key = "\"pagePrograms\": ";
+        for (std::size_t at = board_state.find(key); at != std::string::npos; at = board_state.find(key, at + 1))
+            pages += std::strtoul(board_state.c_str() + at + key.size(), nullptr, 10);
+        EXPECT_GT(pages, 0u) << output << board_state;
         FrameOf(w)->close();
     }
 }
