@@ -168,7 +168,9 @@ ChainEngine::ChainFlashOutcome ChainEngine::RunChainFlash(XcfFPGALoader& loader,
     }
     g_intNumberOfDevice = 1;
     const std::string file = Text(flash->GetFile());
-    if (!file.empty() && UsesData(job.operation)) {
+    // A programming flash without a file is refused here: run on, it would
+    // find no data and program nothing.
+    if (UsesData(job.operation)) {
         flashprep::ChangedFile change;
         change.required = true;
         change.timeHolder = flash;

@@ -514,6 +514,16 @@ INSTANTIATE_TEST_SUITE_P(Operations, LiveFlashChainWithoutData,
                          ::testing::Values(WithoutDataCase{"SPI Flash Blank Check", true},
                                            WithoutDataCase{"SPI Flash Verify", false}));
 
+TEST_F(LiveFlashChain, AProgrammingFlashWithoutAFileFailsTheRunBeforeAnythingIsWritten)
+{
+    Chain(false);
+    loader->GetFlashChainInfo()->GetDevice(0)->SetFile("");
+    EXPECT_EQ(Download(), engine::kRunWithErrors) << r.Pane();
+    EXPECT_NE(r.Pane().find("(no data file)"), std::string::npos) << r.Pane();
+    EXPECT_EQ(board->Flashes()[0]->Stats().pagePrograms, 0u);
+    EXPECT_EQ(board->Flashes()[1]->Stats().pagePrograms, 0u);
+}
+
 TEST_F(LiveFlashChain, ChecksumsOfTheChainMatchAnIndependentSum)
 {
     Chain(false);
