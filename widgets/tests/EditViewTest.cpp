@@ -36,6 +36,7 @@
 #include "widgets/models/TextBuffer.h"
 #include "widgets/models/TextEditor.h"
 #include "widgets/tests/ClassDialect.h"
+#include "widgets/tests/PdfText.h"
 
 namespace {
 
@@ -759,20 +760,6 @@ TEST(EditView, AReadOnlyBufferTakesNoKeys)
     EXPECT_EQ(e.Lines(), std::vector<std::string>{"text"});
 }
 
-std::string PdfText(const std::string& pdf)
-{
-    std::string text;
-    const std::string command = "pdftotext -layout '" + pdf + "' - 2>/dev/null";
-    if (std::FILE* p = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0)
-            text.append(buffer, n);
-        ::pclose(p);
-    }
-    return text;
-}
-
 TEST(EditView, PrintsPagesWithTheirFootersAndWrapsLongLines)
 {
     if (std::system("command -v pdftotext >/dev/null 2>&1") != 0)
@@ -791,7 +778,7 @@ TEST(EditView, PrintsPagesWithTheirFootersAndWrapsLongLines)
     printer.setOutputFileName(QString::fromStdString(pdf));
     e.view.Print(printer);
     ASSERT_GE(e.view.PrintedPageCount(), 2);
-    const std::string printed = PdfText(pdf);
+    const std::string printed = widgetstest::PdfText(pdf);
     EXPECT_NE(printed.find("Page 1/" + std::to_string(e.view.PrintedPageCount())), std::string::npos) << printed;
     EXPECT_NE(printed.find("Page 2/"), std::string::npos);
     // The long line is wrapped: its first and last words stand on different lines.
@@ -853,7 +840,7 @@ TEST(EditView, MarginsComeFromThePageSetupAndAnEmptyTextIsOnePage)
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(QString::fromStdString(pdf));
         e.view.Print(printer);
-        return PdfText(pdf);
+        return widgetstest::PdfText(pdf);
     };
     {
         Editor e("");

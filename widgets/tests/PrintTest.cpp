@@ -15,6 +15,7 @@
 #include "base/PrivateTempDir.h"
 #include "rules/ConverterRunner.h"
 #include "widgets/ListPrinter.h"
+#include "widgets/tests/PdfText.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ TEST(ListPrinting, AHundredRowsPrintWithTitleHeadingsInTheirOrderAndPageFooters)
     const int pages = std::stoi(m[1]);
     EXPECT_GE(pages, 2);
     EXPECT_EQ(pages, lp.PageCount());
-    const std::string text = ToolOutput("pdftotext", {"-layout", pdf, "-"});
+    const std::string text = widgetstest::PdfText(pdf);
     if (std::getenv("TARKON_SHOW_PRINT"))
         std::fputs(text.c_str(), stderr);
     EXPECT_NE(text.find("board.xcf"), std::string::npos);

@@ -49,6 +49,7 @@
 #include "widgets/models/TextEditor.h"
 #include "widgets/tests/FileDialogAnswer.h"
 #include "widgets/tests/HexEditorClosing.h"
+#include "widgets/tests/PdfText.h"
 
 namespace fs = std::filesystem;
 
@@ -535,20 +536,6 @@ TEST(EditorFrame, CompareBrowseButtonsProposeTheReportAndOpenTheMaskForIscFiles)
     EXPECT_EQ(editor::QtFilter("Data File (*.jed;*.isc)|*.jed;*.isc||"), QStringLiteral("Data File (*.jed *.isc)"));
 }
 
-std::string PdfText(const std::string& pdf)
-{
-    std::string text;
-    const std::string command = "pdftotext -layout '" + pdf + "' - 2>/dev/null";
-    if (std::FILE* f = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-            text.append(buffer, n);
-        ::pclose(f);
-    }
-    return text;
-}
-
 TEST(EditorFrame, AnEmptyDocumentPrintsOnePageOfOne)
 {
     if (std::system("command -v pdftotext >/dev/null 2>&1") != 0)
@@ -561,7 +548,7 @@ TEST(EditorFrame, AnEmptyDocumentPrintsOnePageOfOne)
     printer.setOutputFileName(widgets::PathToQt(pdf));
     p.View()->Print(printer);
     EXPECT_EQ(p.View()->PrintedPageCount(), 1);
-    EXPECT_NE(PdfText(pdf).find("Page 1/1"), std::string::npos);
+    EXPECT_NE(widgetstest::PdfText(pdf).find("Page 1/1"), std::string::npos);
 }
 
 TEST(EditorFrame, ASplitPaneShowsTheEditsOfTheFirstAtOnce)

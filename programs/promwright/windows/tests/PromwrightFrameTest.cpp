@@ -62,6 +62,7 @@
 #include "widgets/tests/DesktopStandIn.h"
 #include "widgets/tests/FileDialogAnswer.h"
 #include "widgets/tests/InUseWindows.h"
+#include "widgets/tests/PdfText.h"
 
 namespace {
 
@@ -1374,13 +1375,6 @@ TEST(FindRule, EachLineOffersItsFirstOccurrenceOnly)
     }
 }
 
-std::string PdfText(const std::string& pdf)
-{
-    std::string text;
-    rules::RunProcess("/usr/bin/pdftotext", {pdf, "-"}, "", text);
-    return text;
-}
-
 TEST_F(Frame, ADocumentShowsInTheFontChosenFindsOnAndPrintsItsPageNumbers)
 {
     Run([&](CPromwrightFrame& frame, PromwrightMainWindow& core) {
@@ -1470,7 +1464,7 @@ TEST_F(Frame, ADocumentShowsInTheFontChosenFindsOnAndPrintsItsPageNumbers)
         const size_t pagesAt = info.find("Pages:");
         ASSERT_NE(pagesAt, std::string::npos) << info;
         EXPECT_EQ(std::atoi(info.c_str() + pagesAt + 6), pages) << info;
-        EXPECT_NE(PdfText(pdf).find("note line 149"), std::string::npos) << "the document's text";
+        EXPECT_NE(widgetstest::PdfText(pdf, false).find("note line 149"), std::string::npos) << "the document's text";
         // Each page's last word is its number, its right edge one inch from
         // the paper's (595 points wide, 72 to the inch).
         std::string words;

@@ -138,6 +138,7 @@
 #include "widgets/QtText.h"
 #include "widgets/tests/DesktopStandIn.h"
 #include "widgets/tests/FileDialogAnswer.h"
+#include "widgets/tests/PdfText.h"
 
 namespace {
 
@@ -1895,8 +1896,7 @@ TEST_F(ChainWindow, TheGridPrintsToPdfWithTitleRowsAndPageFooterAndAnEmptyGridPr
         printer.setOutputFileName(QString::fromStdString(pdf));
         ASSERT_TRUE(w->PrintTo(printer));
     }
-    std::string text;
-    rules::RunProcess("/usr/bin/pdftotext", {"-layout", pdf, "-"}, "", text);
+    const std::string text = widgetstest::PdfText(pdf);
     EXPECT_NE(text.find(path), std::string::npos) << text;
     EXPECT_NE(text.find("Device List"), std::string::npos) << text;
     EXPECT_NE(text.find("sb24"), std::string::npos) << text;
