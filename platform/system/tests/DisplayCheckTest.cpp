@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "platform/system/DisplayCheck.h"
@@ -36,8 +37,12 @@ struct Listener {
 
 TEST(DisplayCheck, OnlyAPlatformThatNeedsNoneOrADisplayThatAnswersCounts)
 {
+    // In /tmp, not TMPDIR: a socket's path must stay short. The folder goes
+    // after the socket, which the listener removes as it goes.
     char dir[] = "/tmp/tarkon_display_XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
+    const auto removeFolder = [](const char* folder) { rmdir(folder); };
+    const std::unique_ptr<const char, decltype(removeFolder)> folder(dir, removeFolder);
     Listener wayland(std::string(dir) + "/wayland-7");
     ASSERT_TRUE(wayland.ok);
 
@@ -66,7 +71,6 @@ TEST(DisplayCheck, OnlyAPlatformThatNeedsNoneOrADisplayThatAnswersCounts)
         };
         EXPECT_EQ(platform::DisplayAvailable(env), c.available) << c.name;
     }
-    rmdir(dir);
 }
 
 } // namespace
