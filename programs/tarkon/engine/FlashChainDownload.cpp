@@ -32,16 +32,6 @@
 
 using engine::Text;
 
-namespace {
-
-bool UsesData(const std::string& op)
-{
-    const char* o = op.c_str();
-    return IsProgramInst(o) || IsProgramSecureInst(o) || IsVerifyOnlyInst(o);
-}
-
-} // namespace
-
 int ChainEngine::FlashChainDownload(XcfFPGALoader* loader, const engine::HeaderTrailer& frame)
 {
     m_view.m_strStartDir = m_context.g_strStartDir;
@@ -170,7 +160,7 @@ ChainEngine::ChainFlashOutcome ChainEngine::RunChainFlash(XcfFPGALoader& loader,
     const std::string file = Text(flash->GetFile());
     // A programming flash without a file is refused here: run on, it would
     // find no data and program nothing.
-    if (UsesData(job.operation)) {
+    if (flashprep::UsesData(job.operation)) {
         flashprep::ChangedFile change;
         change.required = true;
         change.timeHolder = flash;
@@ -277,7 +267,7 @@ ChainEngine::ChainFlashOutcome ChainEngine::RepeatChainFlash(ChainFlash& job, fl
                 data.clear();
             unsigned start = 0;
             const std::string imagePath = engine::FlashImagePath(m_context.g_strWorkingDir);
-            const flashprep::Image kind = data.empty() && UsesData(job.operation)
+            const flashprep::Image kind = data.empty() && flashprep::UsesData(job.operation)
                                               ? flashprep::Image::kFailed
                                               : flashprep::MakeImage(data, imagePath, start);
             if (kind == flashprep::Image::kFailed) {

@@ -48,13 +48,6 @@ std::string Stem(const std::string& path)
     return dot == std::string::npos ? path : path.substr(0, dot);
 }
 
-// The operations that write or compare the data file's bytes.
-bool UsesData(const std::string& op)
-{
-    const char* o = op.c_str();
-    return IsProgramInst(o) || IsProgramSecureInst(o) || IsVerifyOnlyInst(o);
-}
-
 std::string DeviceLine(const XcfChainDev* device, const XcfFlashDevice* flash, const char* separator)
 {
     return "\r\nDevice" + std::to_string(device->GetPos()) + " " + Text(device->GetName()) + separator +
@@ -283,7 +276,7 @@ bool ChainEngine::PrepareFlashOf(LoaderFlash& job, int index, int& result)
         }
         g_intNumberOfDevice = 1;
         job.dataFile = Text(job.device->GetFile());
-        if (UsesData(job.operation)) {
+        if (flashprep::UsesData(job.operation)) {
             flashprep::ChangedFile change;
             change.required = true;
             change.timeHolder = job.device;
@@ -460,7 +453,7 @@ ChainEngine::LoaderOutcome ChainEngine::RunFlashOnce(LoaderFlash& job, LoaderPar
             data.clear();
         // A run that writes or compares data needs readable data: none would
         // program the flash with nothing.
-        if (UsesData(job.operation) && data.empty())
+        if (flashprep::UsesData(job.operation) && data.empty())
             return ConversionFailed(job, result);
         unsigned start = 0;
         const std::string imagePath = engine::FlashImagePath(m_context.g_strWorkingDir);

@@ -394,10 +394,28 @@ int CGenerateSVFDlg::SequentialFlashChainSvf(XcfFPGALoader& loader, const std::s
         std::uint64_t size = flash->GetDataSize();
         if (IsParallelFlashDevice(flash->GetFamilyName()) == 2 && size > 0)
             --size;
+        // A flash without data ends the file only where nothing follows it
+        // (the last flash's PROGRAMN toggle); a programming without a file
+        // or an operation the flash does not offer fails by name, where it
+        // ended the file early and as a success.
         if (size < 1) {
-            if (!flashprep::RunsWithoutData(op))
+            switch (flashprep::RunWithoutData(op)) {
+            case flashprep::WithoutData::kWholeDevice:
+                size = flashprep::DeviceBytes(flash->GetDeviceSize());
+                break;
+            case flashprep::WithoutData::kPassOver:
+                continue;
+            case flashprep::WithoutData::kAsItIs:
                 return result;
-            size = flashprep::DeviceBytes(flash->GetDeviceSize());
+            case flashprep::WithoutData::kNotOffered:
+                DisplayMessage(m_context, flashprep::UsesData(op)
+                                              ? flashprep::InvalidFileText(dataFile.empty() ? "(no data file)" : dataFile)
+                                              : "\r\n\t" + flashprep::NotOfferedText(Str(flash->GetName()),
+                                                                                   Str(flash->GetOperation())) +
+                                                    "\r\n");
+                DisplayMessage(m_context, flashprep::kOperationFailed);
+                return kRefused;
+            }
         }
         if (IsBypassInst(op.c_str()))
             continue;
@@ -431,8 +449,7 @@ int CGenerateSVFDlg::SequentialFlashChainSvf(XcfFPGALoader& loader, const std::s
             run.comment = "\n! FLASH Device" + std::to_string(flash->GetDevicePos()) + ": " + Str(flash->GetName()) +
                           ": " + op + "  " + dataFile + "\n! BRENVOK_NOTE \"Device\" \"" + Str(flash->GetName()) +
                           "\"\n";
-        const char* o = op.c_str();
-        const bool usesData = IsProgramInst(o) || IsProgramSecureInst(o) || IsVerifyOnlyInst(o);
+        const bool usesData = flashprep::UsesData(op);
         if (!dataFile.empty() && !svfgen::FileExists(dataFile))
             dataFile.clear();
         const std::string imagePath = TempPath("tmpBitstream.bit");

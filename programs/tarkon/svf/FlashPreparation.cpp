@@ -147,6 +147,12 @@ bool RunsWithoutData(const std::string& core)
     return false;
 }
 
+bool UsesData(const std::string& core)
+{
+    const char* o = core.c_str();
+    return IsProgramInst(o) || IsProgramSecureInst(o) || IsVerifyOnlyInst(o);
+}
+
 WithoutData RunWithoutData(const std::string& core)
 {
     if (RunsWithoutData(core))

@@ -40,6 +40,8 @@ inline bool IsChecksumOperation(const std::string& name)
 }
 // Core operations that run over the whole device when there is no data.
 bool RunsWithoutData(const std::string& core);
+// The operations that write or compare the data file's bytes.
+bool UsesData(const std::string& core);
 // What a flash's operation does when it has no data: it runs over the whole
 // device, runs as it is (Verify ID, Toggle_ProgramN), passes the flash over (Bypass), or is
 // none the flash offers, which must fail: running nothing would end as a

@@ -206,6 +206,45 @@ TEST_F(FlashSvf, AFlashChainIsWrittenFlashAfterFlashAndInOneRun)
     }
 }
 
+// The first flash of a chain without data: an operation that needs none is
+// written and the second flash follows it; a programming without a file and
+// an operation the flash does not offer fail by name and leave no file,
+// where the file ended after the chain's first flash as a success.
+TEST_F(FlashSvf, AFlashOfAChainWithoutDataIsWrittenOrFailsByNameAndNeverEndsTheFileUnseen)
+{
+    struct Case {
+        const char* operation;
+        bool written;
+        const char* named;
+    };
+    for (const Case& c : {Case{"Blank Check", true, ""}, Case{"Erase,Program,Verify", false, "(no data file)"},
+                          Case{"Verify", false, "The flash simspi8 offers no operation \"Verify\"."}}) {
+        SCOPED_TRACE(c.operation);
+        XcfFPGALoader* loader = project.GetChain(0)->GetDevice(0)->GetFPGALoader();
+        XcfFlashChain* chain = loader->NewFlashChain();
+        const char* names[] = {"simspi8", "simspi2"};
+        const uint32_t codes[] = {8, 2};
+        for (int i = 0; i < 2; ++i) {
+            XcfFlashDevice* f = chain->NewDevice();
+            Describe(*f, names[i], codes[i], i == 0 ? c.operation : "Erase,Program,Verify");
+            f->SetDevicePos(static_cast<uint32_t>(i + 1));
+            f->SetFile(i == 0 ? "" : kExampleHex.c_str());
+        }
+        fs::remove(out);
+        const std::size_t from = shell.Log().size();
+        const int rc = Build();
+        if (c.written) {
+            ASSERT_GE(rc, 0) << shell.Log();
+            EXPECT_NE(shelltest::ReadText(out).find("! BRENVOK_NOTE \"Device\" \"simspi2\""), std::string::npos)
+                << "the second flash follows";
+        } else {
+            EXPECT_EQ(rc, CGenerateSVFDlg::kRefused) << shell.Log();
+            EXPECT_NE(shell.Log().find(c.named, from), std::string::npos) << shell.Log().substr(from);
+            EXPECT_FALSE(fs::exists(out));
+        }
+    }
+}
+
 // A turbo chain file: the chain's run with the loader's FPGA in the
 // programmer's place, then the flash behind it, in one file. (The flash is
 // reached through the FPGA's bridge, which hands every bit of a scan to the
