@@ -192,7 +192,15 @@ int JobCodec::Read()
     do
         rc = ReadJOB(0);
     while (rc == 1);
-    return rc < 0 ? rc : 0;
+    if (rc < 0)
+        return rc;
+    // Every chain's boards in the order of their positions, once the whole
+    // file is read: sorted at each chain's end tag, a chain whose end tag a
+    // misplaced one took read in the file's order, and read back sorted.
+    if (m_project)
+        for (int i = 0; i < m_project->GetChainCount(); ++i)
+            m_project->GetChain(i)->SortBoardList();
+    return 0;
 }
 
 int JobCodec::ReadJOB(uint32_t context)
@@ -221,10 +229,8 @@ int JobCodec::ReadJOB(uint32_t context)
         // every element that encloses it.
         return r == 0 ? static_cast<int>(context) : r;
     }
-    if (GetEndTag()) {
-        ProcessEndTag(context);
+    if (GetEndTag())
         return 0;
-    }
     if (GetEmptyTag()) {
         ProcessStartTag(context);
         return static_cast<int>(context);
@@ -309,14 +315,6 @@ int JobCodec::ProcessBoardElement(uint32_t element, const XMLNode& node, const c
     default: break;
     }
     return kBoard;
-}
-
-int JobCodec::ProcessEndTag(uint32_t context)
-{
-    if (m_pEndTag && m_pEndTag->GetNodeEnumValue() == kChain && m_project)
-        if (JOBChain* chain = m_project->GetLastChain())
-            chain->SortBoardList();
-    return static_cast<int>(context);
 }
 
 void JobCodec::SetJOB(const JOBProject* project)

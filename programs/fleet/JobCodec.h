@@ -78,7 +78,6 @@ protected:
 private:
     int ReadJOB(uint32_t context);
     int ProcessStartTag(uint32_t context);
-    int ProcessEndTag(uint32_t context);
     int ProcessBoardElement(uint32_t element, const XMLNode& node, const char* text);
     int SetOutputFile(const char* path);
     const char* ElementText();

@@ -182,6 +182,31 @@ TEST_P(JobCodecRead, ReadsAsTheFormatSays)
 INSTANTIATE_TEST_SUITE_P(Cases, JobCodecRead, ::testing::ValuesIn(kReadCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A chain whose end tag a misplaced chain took has its boards in position
+// order all the same: read in the file's order, it was written so and read
+// back sorted, a different file.
+TEST(JobCodec, EveryChainReadsInPositionOrderWhateverEndTagClosesIt)
+{
+    fleettest::Folder folder;
+    const std::string path = folder.File("nested.job"), first = folder.File("first.job"),
+                      second = folder.File("second.job");
+    WriteText(path, kHead + "<qorJOB version=\"1.0\"><Chain>"
+                            "<Board><Pos>2</Pos><PassCounter>5</PassCounter></Board>"
+                            "<Board><Pos>1</Pos><Chain><Board><Pos>0</Pos></Board></Chain></Board>"
+                            "</Chain></qorJOB>\r\n");
+    const ReadResult r = ReadJob(path);
+    ASSERT_EQ(r.rc, 0);
+    const JOBChain* chain = r.project->GetChain(0);
+    ASSERT_EQ(chain->GetBoardCount(), 2);
+    EXPECT_EQ(chain->GetBoard(0)->GetPos(), 1);
+    EXPECT_EQ(chain->GetBoard(1)->GetPassCounter(), 5);
+    ASSERT_EQ(WriteJob(first, r.project.get()), 0);
+    const ReadResult back = ReadJob(first);
+    ASSERT_EQ(back.rc, 0);
+    ASSERT_EQ(WriteJob(second, back.project.get()), 0);
+    EXPECT_EQ(ReadText(first), ReadText(second));
+}
+
 TEST(JobCodec, AFileThatIsNoJobFileFails)
 {
     fleettest::Folder folder;
