@@ -195,8 +195,7 @@ int JobCodec::Read()
     if (rc < 0)
         return rc;
     // Every chain's boards in the order of their positions, once the whole
-    // file is read: sorted at each chain's end tag, a chain whose end tag a
-    // misplaced one took read in the file's order, and read back sorted.
+    // file is read.
     if (m_project)
         for (int i = 0; i < m_project->GetChainCount(); ++i)
             m_project->GetChain(i)->SortBoardList();
@@ -268,6 +267,11 @@ int JobCodec::ProcessStartTag(uint32_t context)
             m_project->SetComment(text ? text : "");
         return same;
     case kChain:
+        // A chain stands directly under the root: inside a board it would
+        // take the boards after it, and leave the board it stood in without
+        // a chain of its own.
+        if (m_project && context != kQorJOB)
+            return kErrMisplaced;
         if (m_project)
             m_project->NewChain();
         return m_project ? static_cast<int>(kChain) : same;
@@ -300,6 +304,8 @@ int JobCodec::ProcessStartTag(uint32_t context)
 int JobCodec::ProcessBoardElement(uint32_t element, const XMLNode& node, const char* text)
 {
     JOBChainBoard* b = m_project->GetLastChain()->GetLastBoard();
+    if (b == nullptr)
+        return kErrMisplaced;
     switch (element) {
     case kBoard: return kErrMisplaced;
     case kPos: b->SetPos(Decimal16(text)); break;

@@ -148,6 +148,12 @@ struct ReadCase {
 const ReadCase kReadCases[] = {
     {"PosDirectlyInsideAChainFails", "<Chain><Pos>1</Pos></Chain>", JobCodec::kErrMisplaced, 0},
     {"BoardInsideABoardFails", "<Chain><Board><Board/><Board></Board></Board></Chain>", JobCodec::kErrMisplaced, 0},
+    // It would take the boards after it, and leave the outer board's last
+    // elements without a board.
+    {"ChainInsideABoardFails",
+     "<Chain><Board><Pos>2</Pos></Board><Board><Pos>1</Pos><Chain></Chain><PassCounter>1</PassCounter></Board></Chain>",
+     JobCodec::kErrMisplaced, 0},
+    {"ChainInsideAChainFails", "<Chain><Chain><Board><Pos>1</Pos></Board></Chain></Chain>", JobCodec::kErrMisplaced, 0},
     {"ASecondRootFails", "<qorJOB></qorJOB>", JobCodec::kErrSecondRoot, 0},
     {"AnUnknownElementIsPassedOverWithItsContent",
      "<Chain><Board><Pos>1</Pos><Gadget><PassCounter>9</PassCounter></Gadget><PassCounter>5</PassCounter></Board></Chain>",
@@ -181,31 +187,6 @@ TEST_P(JobCodecRead, ReadsAsTheFormatSays)
 
 INSTANTIATE_TEST_SUITE_P(Cases, JobCodecRead, ::testing::ValuesIn(kReadCases),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// A chain whose end tag a misplaced chain took has its boards in position
-// order all the same: read in the file's order, it was written so and read
-// back sorted, a different file.
-TEST(JobCodec, EveryChainReadsInPositionOrderWhateverEndTagClosesIt)
-{
-    fleettest::Folder folder;
-    const std::string path = folder.File("nested.job"), first = folder.File("first.job"),
-                      second = folder.File("second.job");
-    WriteText(path, kHead + "<qorJOB version=\"1.0\"><Chain>"
-                            "<Board><Pos>2</Pos><PassCounter>5</PassCounter></Board>"
-                            "<Board><Pos>1</Pos><Chain><Board><Pos>0</Pos></Board></Chain></Board>"
-                            "</Chain></qorJOB>\r\n");
-    const ReadResult r = ReadJob(path);
-    ASSERT_EQ(r.rc, 0);
-    const JOBChain* chain = r.project->GetChain(0);
-    ASSERT_EQ(chain->GetBoardCount(), 2);
-    EXPECT_EQ(chain->GetBoard(0)->GetPos(), 1);
-    EXPECT_EQ(chain->GetBoard(1)->GetPassCounter(), 5);
-    ASSERT_EQ(WriteJob(first, r.project.get()), 0);
-    const ReadResult back = ReadJob(first);
-    ASSERT_EQ(back.rc, 0);
-    ASSERT_EQ(WriteJob(second, back.project.get()), 0);
-    EXPECT_EQ(ReadText(first), ReadText(second));
-}
 
 TEST(JobCodec, AFileThatIsNoJobFileFails)
 {
