@@ -165,6 +165,10 @@ int SvpRunner::ProcessShiftInstruction(uint16_t opcode, SVPFileStructure* node)
 {
     int len = 0;
     int rc = m_calc.GetIntegerOperand(node->GetBitLength(), &len);
+    // A length that comes out below zero (a sum past the integers) is no
+    // scan, as on the turbo road.
+    if (rc >= 0 && len < 0)
+        rc = kErrMalformed;
     if (rc >= 0)
         rc = ShiftAndCapture(opcode, node, len);
     if (rc < 0)

@@ -102,6 +102,19 @@ TEST_F(RunnerTest, AFailedScanIsACableFailureAndItsOperandsAreCheckedFirst)
     EXPECT_THAT(port.CallsStartingWith("SDRVerify"), IsEmpty());
 }
 
+// A length past the integers comes out below zero: no scan reaches the port.
+TEST_F(RunnerTest, AScanWhoseLengthComesOutBelowZeroIsMalformed)
+{
+    for (const char* length : {"5555555555555555555555555555555555555555555555555555555555555555555558", "Short"}) {
+        SCOPED_TRACE(length);
+        ASSERT_EQ(LoadMain(std::string("SIR ") + length + " TDI (0xED);\nSTATE RESET;", "int32 Short = -8;"), 0);
+        port.calls.clear();
+        EXPECT_EQ(Run(), SvpRunner::kErrMalformed);
+        EXPECT_THAT(port.CallsStartingWith("SIR"), IsEmpty());
+        EXPECT_THAT(port.CallsStartingWith("State"), IsEmpty());
+    }
+}
+
 TEST_F(RunnerTest, ADataMaskedWriteMergesRightAlignedStreams)
 {
     // A TDI shorter than the scan counts from its low end.
